@@ -1,0 +1,15 @@
+# The two commands of the README; both set up a fresh Debian machine themselves.
+.PHONY: run test build deps
+
+deps:
+	@scripts/deps.sh
+
+build: deps
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build build -j $$(nproc)
+
+run: build
+	./build/tolvo
+
+test:
+	scripts/test.sh

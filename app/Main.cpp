@@ -1,0 +1,275 @@
+#include "app/Main.h"
+
+#include "dialogs/About.h"
+#include "dialogs/Options.h"
+#include "platform/Panel.h"
+#include "platform/SecondTimer.h"
+#include "platform/TimeSource.h"
+#include "settings/Settings.h"
+
+#include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QDateTime>
+#include <QLocale>
+#include <QMenu>
+#include <QVBoxLayout>
+#include <QWindow>
+
+TfrmMain* frmMain = nullptr;
+bool FirstActivationDone = false;
+
+namespace {
+
+// Sizes outside this range cannot be drawn; they are drawn at the nearest one inside.
+constexpr int MinDrawnFontSize = 1;
+constexpr int MaxDrawnFontSize = 1000;
+
+} // namespace
+
+TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmMain"));
+    setWindowTitle(QStringLiteral("Tolvo Clock"));
+
+    Panel1 = new TPanel(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->SetBevels(TPanel::Bevel::Raised, TPanel::Bevel::Lowered);
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(Panel1);
+
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    BackgroundColor1 = PopupMenu1->addAction(QStringLiteral("Options..."));
+    BackgroundColor1->setObjectName(QStringLiteral("BackgroundColor1"));
+    Font1 = PopupMenu1->addAction(QStringLiteral("About..."));
+    Font1->setObjectName(QStringLiteral("Font1"));
+    N1 = PopupMenu1->addSeparator();
+    N1->setObjectName(QStringLiteral("N1"));
+    Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"));
+    Exit1->setObjectName(QStringLiteral("Exit1"));
+    connect(BackgroundColor1, &QAction::triggered, this, &TfrmMain::BackgroundColor1Click);
+    connect(Font1, &QAction::triggered, this, &TfrmMain::Font1Click);
+    connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
+
+    Timer1 = new TSecondTimer(this);
+    Timer1->setObjectName(QStringLiteral("Timer1"));
+    connect(Timer1, &TSecondTimer::timeout, this, &TfrmMain::Timer1Timer);
+
+    timeFields_ = TimeFieldsFromLocale(QLocale::system());
+
+    frmMain = this;
+    SetClockWindow(this);
+    FormCreate();
+    Timer1->start();
+}
+
+TfrmMain::~TfrmMain()
+{
+    if (ClockWindow() == this)
+        SetClockWindow(nullptr);
+    if (frmMain == this)
+        frmMain = nullptr;
+}
+
+void TfrmMain::FormCreate()
+{
+    LoadSettings();
+    ApplySettings();
+}
+
+void TfrmMain::FormActivate()
+{
+    if (!FirstActivationDone)
+        Panel1->SetCaption(TimeText());
+    FirstActivationDone = true;
+}
+
+void TfrmMain::FormClose(QCloseEvent* event)
+{
+    // A failing save leaves the close abandoned and the clock running.
+    event->ignore();
+    if (Settings.SaveOnExit)
+        SaveSettings();
+    event->accept();
+}
+
+void TfrmMain::Timer1Timer()
+{
+    Panel1->SetCaption(TimeText());
+}
+
+void TfrmMain::Exit1Click()
+{
+    close();
+}
+
+void TfrmMain::BackgroundColor1Click()
+{
+    frmOptions->exec();
+}
+
+void TfrmMain::Font1Click()
+{
+    frmAbout->exec();
+}
+
+QString TfrmMain::TimeText() const
+{
+    const QDateTime now = QDateTime::fromMSecsSinceEpoch(TimeSource::current().nowMSecs());
+    return FormatTimeText(now.time(), timeFields_);
+}
+
+bool TfrmMain::event(QEvent* event)
+{
+    switch (event->type()) {
+    case QEvent::WindowActivate:
+        FormActivate();
+        break;
+    case QEvent::Move:
+    case QEvent::Show:
+        // The window manager gives the frame its size only after the window is shown.
+        if (outerSizePending_ && windowHandle() && !windowHandle()->frameMargins().isNull())
+            applyOuterSize();
+        break;
+    default:
+        break;
+    }
+    return QWidget::event(event);
+}
+
+void TfrmMain::changeEvent(QEvent* event)
+{
+    if (event->type() == QEvent::LocaleChange)
+        timeFields_ = TimeFieldsFromLocale(QLocale::system());
+    QWidget::changeEvent(event);
+}
+
+void TfrmMain::closeEvent(QCloseEvent* event)
+{
+    FormClose(event);
+}
+
+void TfrmMain::contextMenuEvent(QContextMenuEvent* event)
+{
+    const QPoint at = event->reason() == QContextMenuEvent::Keyboard
+                          ? Panel1->mapToGlobal(Panel1->rect().center())
+                          : event->globalPos();
+    PopupMenu1->popup(at);
+}
+
+void TfrmMain::applyOuterSize()
+{
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    outerSizePending_ = m.isNull();
+    if (isMaximized())
+        return;
+    resize(outerSize_.width() - m.left() - m.right(), outerSize_.height() - m.top() - m.bottom());
+}
+
+int TfrmMain::Top() const
+{
+    return frameGeometry().top();
+}
+
+int TfrmMain::Left() const
+{
+    return frameGeometry().left();
+}
+
+int TfrmMain::Height() const
+{
+    return frameGeometry().height();
+}
+
+int TfrmMain::Width() const
+{
+    return frameGeometry().width();
+}
+
+void TfrmMain::SetTop(int top)
+{
+    move(pos().x(), top);
+}
+
+void TfrmMain::SetLeft(int left)
+{
+    move(left, pos().y());
+}
+
+void TfrmMain::SetHeight(int height)
+{
+    outerSize_.setHeight(height);
+    if (outerSize_.width() <= 0)
+        outerSize_.setWidth(Width());
+    outerSizePending_ = true;
+    applyOuterSize();
+}
+
+void TfrmMain::SetWidth(int width)
+{
+    outerSize_.setWidth(width);
+    if (outerSize_.height() <= 0)
+        outerSize_.setHeight(Height());
+    outerSizePending_ = true;
+    applyOuterSize();
+}
+
+TWindowState TfrmMain::WindowState() const
+{
+    if (isMinimized())
+        return TWindowState::Minimized;
+    if (isMaximized())
+        return TWindowState::Maximized;
+    return TWindowState::Normal;
+}
+
+void TfrmMain::Maximize()
+{
+    setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
+TColor TfrmMain::PanelColor() const
+{
+    return Panel1->Color();
+}
+
+void TfrmMain::SetPanelColor(TColor color)
+{
+    Panel1->SetColor(color);
+}
+
+QString TfrmMain::PanelFontName() const
+{
+    return Panel1->font().family();
+}
+
+void TfrmMain::SetPanelFontName(const QString& name)
+{
+    QFont font = Panel1->font();
+    font.setFamilies({name});
+    Panel1->setFont(font);
+}
+
+int TfrmMain::PanelFontSize() const
+{
+    return fontSize_;
+}
+
+void TfrmMain::SetPanelFontSize(int size)
+{
+    fontSize_ = size;
+    QFont font = Panel1->font();
+    font.setPointSize(qBound(MinDrawnFontSize, size, MaxDrawnFontSize));
+    Panel1->setFont(font);
+}
+
+TColor TfrmMain::PanelFontColor() const
+{
+    return Panel1->FontColor();
+}
+
+void TfrmMain::SetPanelFontColor(TColor color)
+{
+    Panel1->SetFontColor(color);
+}

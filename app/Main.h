@@ -1,0 +1,76 @@
+#pragma once
+
+#include "platform/TimeText.h"
+#include "settings/ClockWindow.h"
+
+#include <QWidget>
+
+class QAction;
+class QMenu;
+class TPanel;
+class TSecondTimer;
+
+// The clock window: one panel with the time, a context menu, a second timer.
+class TfrmMain : public QWidget, public TClockWindow
+{
+    Q_OBJECT
+public:
+    explicit TfrmMain(QWidget* parent = nullptr);
+    ~TfrmMain() override;
+
+    TPanel* Panel1;
+    QMenu* PopupMenu1;
+    QAction* BackgroundColor1;
+    QAction* Font1;
+    QAction* N1;
+    QAction* Exit1;
+    TSecondTimer* Timer1;
+
+    void FormCreate();
+    void FormActivate();
+    void FormClose(QCloseEvent* event);
+    void Timer1Timer();
+    void Exit1Click();
+    void BackgroundColor1Click();
+    void Font1Click();
+
+    // The time of the current moment as the locale writes it.
+    QString TimeText() const;
+
+    // TClockWindow
+    int Top() const override;
+    int Left() const override;
+    int Height() const override;
+    int Width() const override;
+    void SetTop(int top) override;
+    void SetLeft(int left) override;
+    void SetHeight(int height) override;
+    void SetWidth(int width) override;
+    TWindowState WindowState() const override;
+    void Maximize() override;
+    TColor PanelColor() const override;
+    void SetPanelColor(TColor color) override;
+    QString PanelFontName() const override;
+    void SetPanelFontName(const QString& name) override;
+    int PanelFontSize() const override;
+    void SetPanelFontSize(int size) override;
+    TColor PanelFontColor() const override;
+    void SetPanelFontColor(TColor color) override;
+
+protected:
+    bool event(QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void applyOuterSize();
+
+    TimeFields timeFields_;
+    int fontSize_ = 0;
+    QSize outerSize_;
+    bool outerSizePending_ = false;
+};
+
+extern TfrmMain* frmMain;
+extern bool FirstActivationDone;

@@ -1,0 +1,24 @@
+# tolvo_add_test(<name> LABEL unit|gui|e2e SOURCES ... [LIBS ...])
+# Every test runs with a fixed locale and time zone; unit and gui tests on the
+# offscreen platform, e2e tests on the X display that the test runner started.
+function(tolvo_add_test name)
+    cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
+    add_executable(${name} ${T_SOURCES})
+    target_link_libraries(${name} PRIVATE tolvo_testsupport ${T_LIBS})
+    add_test(NAME ${name} COMMAND ${name})
+    set(env "LANG=C.UTF-8" "LC_ALL=" "LC_TIME=" "TZ=UTC" "QT_QPA_PLATFORM=offscreen"
+        "TOLVO_BINARY=$<TARGET_FILE:tolvo>")
+    if(T_LABEL STREQUAL "e2e")
+        set(env "LANG=C.UTF-8" "LC_ALL=" "LC_TIME=" "TZ=UTC" "QT_QPA_PLATFORM=xcb"
+            "TOLVO_BINARY=$<TARGET_FILE:tolvo>")
+    endif()
+    if(NOT T_TIMEOUT)
+        set(T_TIMEOUT 120)
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}"
+                         TIMEOUT ${T_TIMEOUT})
+    if(T_LABEL STREQUAL "e2e")
+        # One screen and one pointer: end-to-end tests take turns.
+        set_tests_properties(${name} PROPERTIES RESOURCE_LOCK x11-display)
+    endif()
+endfunction()

@@ -1,0 +1,208 @@
+#include "platform/IniFile.h"
+
+#include "platform/IniText.h"
+#include "platform/Numbers.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <utility>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace FileIO {
+namespace {
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+bool readAll(int fd, QByteArray& out)
+{
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        out.append(buf, n);
+    }
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The path the write must replace: a symbolic link's final target.
+std::optional<QByteArray> writeTarget(const QByteArray& path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT ? std::optional(path) : std::nullopt;
+    if (!S_ISLNK(st.st_mode))
+        return path;
+    char* real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return std::nullopt;
+    QByteArray target(real);
+    std::free(real);
+    return target;
+}
+
+} // namespace
+
+std::optional<QByteArray> readRegularFile(const QString& path)
+{
+    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    QByteArray data;
+    data.reserve(qsizetype(st.st_size));
+    if (!readAll(fd.get(), data))
+        return std::nullopt;
+    return data;
+}
+
+bool replaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return false;
+    const std::optional<QByteArray> target = writeTarget(QFile::encodeName(path));
+    if (!target)
+        return false;
+
+    Fd lock(::open((*target + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock.get() < 0)
+        return false;
+    while (::flock(lock.get(), LOCK_EX) != 0)
+        if (errno != EINTR)
+            return false;
+
+    QByteArray old;
+    mode_t mode = 0666;
+    {
+        Fd in(::open(target->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (in.get() >= 0) {
+            struct stat st;
+            if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !readAll(in.get(), old))
+                return false;
+            mode = st.st_mode & 07777;
+        } else if (errno != ENOENT) {
+            return false;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode &= ~mask;
+        }
+    }
+    const QByteArray contents = change(old);
+
+    QByteArray temp = *target + ".XXXXXX";
+    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
+    if (out.get() < 0)
+        return false;
+    const bool written = writeAll(out.get(), contents) && ::fchmod(out.get(), mode) == 0 &&
+                         ::fsync(out.get()) == 0 && ::close(out.release()) == 0 &&
+                         ::rename(temp.constData(), target->constData()) == 0;
+    if (!written) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    return true;
+}
+
+} // namespace FileIO
+
+std::optional<QByteArray> TIniFile::readRaw(const QString& section, const QString& key) const
+{
+    const std::optional<QByteArray> file = FileIO::readRegularFile(path_);
+    if (!file)
+        return std::nullopt;
+    return IniText::read(*file, section.toUtf8(), key.toUtf8());
+}
+
+QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
+{
+    const std::optional<QByteArray> raw = readRaw(section, key);
+    if (!raw)
+        return def.left(MaxValueLength);
+    QString value = QString::fromUtf8(*raw);
+    if (value.size() > MaxValueLength) {
+        // Never split a surrogate pair.
+        value.truncate(value.at(MaxValueLength - 1).isHighSurrogate() ? MaxValueLength - 1
+                                                                       : MaxValueLength);
+    }
+    return value;
+}
+
+int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const
+{
+    const std::optional<QByteArray> raw = readRaw(section, key);
+    if (!raw)
+        return def;
+    return ParseInt32(QString::fromUtf8(*raw), true).value_or(def);
+}
+
+bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
+{
+    return ReadInteger(section, key, def ? 1 : 0) != 0;
+}
+
+bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
+{
+    const QByteArray bytes = value.toUtf8();
+    if (bytes.contains('\n') || bytes.contains('\r'))
+        return false;
+    return FileIO::replaceFile(path_, [&](const QByteArray& old) {
+        return IniText::write(old, section.toUtf8(), key.toUtf8(), bytes);
+    });
+}
+
+bool TIniFile::WriteInteger(const QString& section, const QString& key, int value)
+{
+    return WriteString(section, key, QString::number(value));
+}
+
+bool TIniFile::WriteBool(const QString& section, const QString& key, bool value)
+{
+    return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <functional>
+#include <optional>
+
+// A profile (INI) file opened by path for each read or write and released at once.
+// Reads never fail: a missing file, section, key or a file that is not a regular
+// one gives the default. Each write replaces the whole file safely (temporary file,
+// flushed, renamed over the old one, under an advisory lock) and reports failure
+// with false, leaving the old file whole.
+class TIniFile
+{
+public:
+    explicit TIniFile(QString path) : path_(std::move(path)) {}
+
+    const QString& path() const { return path_; }
+
+    QString ReadString(const QString& section, const QString& key, const QString& def) const;
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+
+    [[nodiscard]] bool WriteString(const QString& section, const QString& key,
+                                   const QString& value);
+    [[nodiscard]] bool WriteInteger(const QString& section, const QString& key, int value);
+    [[nodiscard]] bool WriteBool(const QString& section, const QString& key, bool value);
+
+    // Longest text a read returns, in characters.
+    static constexpr int MaxValueLength = 1023;
+
+private:
+    std::optional<QByteArray> readRaw(const QString& section, const QString& key) const;
+
+    QString path_;
+};
+
+namespace FileIO {
+
+// The bytes of a regular file; nothing when it is missing, not regular or unreadable.
+// Never blocks, not even on a FIFO.
+std::optional<QByteArray> readRegularFile(const QString& path);
+
+// Replaces the file at path (following a symbolic link to its target) with
+// change(old contents), holding an advisory lock on "<target>.lock" meanwhile.
+// Creates the folder when needed. False, with the old file untouched and no
+// temporary file left, when anything fails.
+bool replaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change);
+
+} // namespace FileIO

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QString>
+#include <QStringView>
+
+class QLocale;
+class QTime;
+
+// The locale's time settings the clock text is built from. The defaults are the
+// ones used where the locale gives no value.
+struct TimeFields
+{
+    bool leadingZero = false;
+    QString separator = QStringLiteral(":");
+    bool twentyFourHour = false;
+    bool designatorFirst = false;
+    QString am = QStringLiteral("am");
+    QString pm = QStringLiteral("pm");
+
+    bool operator==(const TimeFields&) const = default;
+};
+
+// Fields from a Qt time format such as "h:mm AP", ignoring text in single quotes.
+TimeFields TimeFieldsFromFormat(QStringView format, const QString& am, const QString& pm);
+
+// Fields of a locale's short time format; the C locale has none, so gives the defaults.
+TimeFields TimeFieldsFromLocale(const QLocale& locale);
+
+// Hours, minutes and seconds as the fields write them, such as "2:05:09 pm".
+QString FormatTimeText(const QTime& time, const TimeFields& fields);

@@ -1,0 +1,40 @@
+#pragma once
+
+#include "platform/Colors.h"
+
+#include <QString>
+
+enum class TWindowState { Normal, Minimized, Maximized };
+
+// What the settings and the Options dialog do to the clock window: outer bounds
+// (frame included, screen pixels), its state, and the clock panel's look.
+class TClockWindow
+{
+public:
+    virtual ~TClockWindow() = default;
+
+    virtual int Top() const = 0;
+    virtual int Left() const = 0;
+    virtual int Height() const = 0;
+    virtual int Width() const = 0;
+    virtual void SetTop(int) = 0;
+    virtual void SetLeft(int) = 0;
+    virtual void SetHeight(int) = 0;
+    virtual void SetWidth(int) = 0;
+
+    virtual TWindowState WindowState() const = 0;
+    virtual void Maximize() = 0;
+
+    virtual TColor PanelColor() const = 0;
+    virtual void SetPanelColor(TColor) = 0;
+    virtual QString PanelFontName() const = 0;
+    virtual void SetPanelFontName(const QString&) = 0;
+    virtual int PanelFontSize() const = 0;
+    virtual void SetPanelFontSize(int) = 0;
+    virtual TColor PanelFontColor() const = 0;
+    virtual void SetPanelFontColor(TColor) = 0;
+};
+
+// The clock window the settings routines act on; the window registers itself.
+TClockWindow* ClockWindow();
+void SetClockWindow(TClockWindow* window);
