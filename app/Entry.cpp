@@ -7,6 +7,9 @@
 
 int main(int argc, char** argv)
 {
+    // X shared-memory images cost two extra wake-ups a second: each upload's
+    // completion event wakes Qt's X thread and then this one.
+    qputenv("QT_XCB_NO_MITSHM", "1");
     TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Tolvo Clock"));
     app.setWindowIcon(QIcon(QStringLiteral(":/tolvo/tolvo.png")));

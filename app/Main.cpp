@@ -5,6 +5,7 @@
 #include "platform/Panel.h"
 #include "platform/SecondTimer.h"
 #include "platform/TimeSource.h"
+#include "platform/WindowVisibility.h"
 #include "settings/Settings.h"
 
 #include <QCloseEvent>
@@ -55,6 +56,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     Timer1 = new TSecondTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &TSecondTimer::timeout, this, &TfrmMain::Timer1Timer);
+    visibility_ = new TWindowVisibility(this);
+    connect(visibility_, &TWindowVisibility::Revealed, this, &TfrmMain::Timer1Timer);
 
     timeFields_ = TimeFieldsFromLocale(QLocale::system());
 
@@ -96,6 +99,10 @@ void TfrmMain::FormClose(QCloseEvent* event)
 
 void TfrmMain::Timer1Timer()
 {
+    // Nobody sees a minimized or covered clock: nothing to draw until it is seen
+    // again, when Revealed brings it up to date at once.
+    if (visibility_->Unseen())
+        return;
     Panel1->SetCaption(TimeText());
 }
 

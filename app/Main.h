@@ -9,6 +9,7 @@ class QAction;
 class QMenu;
 class TPanel;
 class TSecondTimer;
+class TWindowVisibility;
 
 // The clock window: one panel with the time, a context menu, a second timer.
 class TfrmMain : public QWidget, public TClockWindow
@@ -70,6 +71,7 @@ private:
     int fontSize_ = 0;
     QSize outerSize_;
     bool outerSizePending_ = false;
+    TWindowVisibility* visibility_ = nullptr;
 };
 
 extern TfrmMain* frmMain;

@@ -1,7 +1,5 @@
 #include "platform/SecondTimer.h"
 
-#include "platform/TimeSource.h"
-
 TSecondTimer::TSecondTimer(QObject* parent) : QObject(parent) {}
 
 TSecondTimer::~TSecondTimer()
@@ -25,17 +23,18 @@ void TSecondTimer::stop()
 
 void TSecondTimer::arm()
 {
-    TimeSource::current().wakeAt(deadline_, [this] { wake(); });
+    TimeSource::current().wakeAt(deadline_, [this](TimeSource::Wake why) { wake(why); });
 }
 
-void TSecondTimer::wake()
+void TSecondTimer::wake(TimeSource::Wake why)
 {
     if (!active_)
         return;
     const qint64 now = TimeSource::current().nowMSecs();
-    // A timer that rounds may wake a little before the second begins: wait for it.
-    // A clock set back by more than a second refreshes at once.
-    if (now < deadline_ && deadline_ - now <= 1000) {
+    // A wake just before the second would show the old second again: wait for it.
+    // A clock found more than a second behind the deadline was set back, by a
+    // source that could not say so: refresh at once, as for a clock set.
+    if (why == TimeSource::Wake::Deadline && now < deadline_ && deadline_ - now <= 1000) {
         arm();
         return;
     }

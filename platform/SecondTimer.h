@@ -1,10 +1,12 @@
 #pragma once
 
+#include "platform/TimeSource.h"
+
 #include <QObject>
 #include <QtGlobal>
 
-// Fires just after each whole second of the real-time clock, whenever the tick
-// before it was handled, so the text it refreshes changes with the clock's second.
+// Fires at the start of each whole second of the real-time clock, so the text it
+// refreshes changes with the clock's second; and at once when the clock is set.
 class TSecondTimer : public QObject
 {
     Q_OBJECT
@@ -21,7 +23,7 @@ signals:
 
 private:
     void arm();
-    void wake();
+    void wake(TimeSource::Wake why);
 
     bool active_ = false;
     qint64 deadline_ = 0;

@@ -1,54 +1,153 @@
 #include "platform/TimeSource.h"
 
 #include <QDateTime>
+#include <QSocketNotifier>
 #include <QTimer>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstdint>
+#include <ctime>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 namespace {
 
-class SystemTimeSource final : public TimeSource
+qint64 systemNow()
+{
+    return QDateTime::currentMSecsSinceEpoch();
+}
+
+// Calls the pending wake once; a wake that arrives with none pending is dropped.
+class PendingWake
 {
 public:
-    SystemTimeSource()
+    void set(TimeSource::WakeFunction wake) { wake_ = std::move(wake); }
+    void clear() { wake_ = nullptr; }
+    void call(TimeSource::Wake why)
+    {
+        if (auto wake = std::exchange(wake_, nullptr))
+            wake(why);
+    }
+
+private:
+    TimeSource::WakeFunction wake_;
+};
+
+// Sleeps until an absolute instant of CLOCK_REALTIME, so it wakes at the second
+// itself rather than some milliseconds either side of it, and the kernel cancels
+// the wait when the clock is set or the machine resumes.
+class TimerFdTimeSource final : public TimeSource
+{
+public:
+    explicit TimerFdTimeSource(int fd) : fd_(fd) {}
+    ~TimerFdTimeSource() override { ::close(fd_); }
+
+    qint64 nowMSecs() const override { return systemNow(); }
+
+    void wakeAt(qint64 msecs, WakeFunction wake) override
+    {
+        // Made on first use, when the event loop it reports through exists.
+        if (!notifier_) {
+            notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
+            QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readable(); });
+        }
+        wake_.set(std::move(wake));
+        itimerspec spec{};
+        // An all-zero instant would disarm the timer, and a negative one is refused:
+        // anything up to the epoch is simply in the past, so wake at once.
+        if (msecs <= 0) {
+            spec.it_value.tv_nsec = 1;
+        } else {
+            spec.it_value.tv_sec = time_t(msecs / 1000);
+            spec.it_value.tv_nsec = long(msecs % 1000) * 1000000L;
+        }
+        if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0)
+            QTimer::singleShot(0, notifier_.get(), [this] { wake_.call(Wake::Deadline); });
+    }
+
+    void cancelWake() override
+    {
+        wake_.clear();
+        const itimerspec off{};
+        timerfd_settime(fd_, TFD_TIMER_ABSTIME, &off, nullptr);
+    }
+
+private:
+    void readable()
+    {
+        std::uint64_t expirations = 0;
+        if (::read(fd_, &expirations, sizeof expirations) == sizeof expirations)
+            wake_.call(Wake::Deadline);
+        else if (errno == ECANCELED)
+            wake_.call(Wake::ClockSet);
+    }
+
+    int fd_;
+    std::unique_ptr<QSocketNotifier> notifier_;
+    PendingWake wake_;
+};
+
+// Where there is no timerfd: a millisecond timer on the monotonic clock. It cannot
+// hear the clock being set; the second timer notices on its next wake.
+class QTimerTimeSource final : public TimeSource
+{
+public:
+    QTimerTimeSource()
     {
         timer_.setSingleShot(true);
         timer_.setTimerType(Qt::PreciseTimer);
-        QObject::connect(&timer_, &QTimer::timeout, [this] {
-            if (wake_)
-                wake_();
-        });
+        QObject::connect(&timer_, &QTimer::timeout, [this] { wake_.call(Wake::Deadline); });
     }
 
-    qint64 nowMSecs() const override { return QDateTime::currentMSecsSinceEpoch(); }
+    qint64 nowMSecs() const override { return systemNow(); }
 
-    void wakeAt(qint64 msecs, std::function<void()> wake) override
+    void wakeAt(qint64 msecs, WakeFunction wake) override
     {
-        wake_ = std::move(wake);
-        timer_.start(int(std::clamp<qint64>(msecs - nowMSecs(), 0, 24 * 3600 * 1000)));
+        wake_.set(std::move(wake));
+        // The clock reads in whole milliseconds: one more keeps the wake from
+        // landing just before the instant.
+        const qint64 wait = msecs - nowMSecs() + 1;
+        timer_.start(int(std::clamp<qint64>(wait, 0, 24 * 3600 * 1000)));
     }
 
     void cancelWake() override
     {
         timer_.stop();
-        wake_ = nullptr;
+        wake_.clear();
     }
 
 private:
     QTimer timer_;
-    std::function<void()> wake_;
+    PendingWake wake_;
 };
 
 TimeSource* installed = nullptr;
 
 } // namespace
 
+std::unique_ptr<TimeSource> CreateTimerFdTimeSource()
+{
+    const int fd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    return std::make_unique<TimerFdTimeSource>(fd);
+}
+
+std::unique_ptr<TimeSource> CreateQTimerTimeSource()
+{
+    return std::make_unique<QTimerTimeSource>();
+}
+
 TimeSource& TimeSource::current()
 {
     if (installed)
         return *installed;
-    static SystemTimeSource system;
-    return system;
+    static const std::unique_ptr<TimeSource> system = [] {
+        auto source = CreateTimerFdTimeSource();
+        return source ? std::move(source) : CreateQTimerTimeSource();
+    }();
+    return *system;
 }
 
 void TimeSource::install(TimeSource* source)

@@ -2,20 +2,27 @@
 
 #include <QtGlobal>
 #include <functional>
+#include <memory>
 
 // The one way the program reads the real-time clock and waits for it. Tests put a
 // source of their own in its place to show any time or step the clock.
 class TimeSource
 {
 public:
+    // Why a wake came: its instant was reached, or the clock was set (or the
+    // machine resumed), so the instant may not have been reached at all.
+    enum class Wake { Deadline, ClockSet };
+    using WakeFunction = std::function<void(Wake)>;
+
     virtual ~TimeSource() = default;
 
     // Milliseconds since the epoch, UTC.
     virtual qint64 nowMSecs() const = 0;
 
-    // Calls wake once at (never before) the instant msecs, through the event loop;
-    // replaces any earlier request. It may also call it early when the clock is set.
-    virtual void wakeAt(qint64 msecs, std::function<void()> wake) = 0;
+    // Calls wake once, through the event loop, at (never before) the instant msecs
+    // of the real-time clock, or earlier with Wake::ClockSet when the clock is set.
+    // Replaces any earlier request.
+    virtual void wakeAt(qint64 msecs, WakeFunction wake) = 0;
     virtual void cancelWake() = 0;
 
     // The source in use: the system's unless one was installed.
@@ -23,6 +30,12 @@ public:
     // Installs source (not owned); nullptr goes back to the system's.
     static void install(TimeSource* source);
 };
+
+// The system's sources: a timerfd on the real-time clock that also hears the clock
+// being set (nullptr where the kernel has none), and a precise QTimer that hears
+// nothing of it.
+std::unique_ptr<TimeSource> CreateTimerFdTimeSource();
+std::unique_ptr<TimeSource> CreateQTimerTimeSource();
 
 // The first whole second strictly after msecs.
 qint64 NextSecondBoundary(qint64 msecs);

@@ -10,7 +10,7 @@ FakeTimeSource::~FakeTimeSource()
     TimeSource::install(nullptr);
 }
 
-void FakeTimeSource::wakeAt(qint64 msecs, std::function<void()> wake)
+void FakeTimeSource::wakeAt(qint64 msecs, WakeFunction wake)
 {
     deadline_ = msecs;
     wake_ = std::move(wake);
@@ -21,10 +21,10 @@ void FakeTimeSource::cancelWake()
     wake_ = nullptr;
 }
 
-void FakeTimeSource::fire()
+void FakeTimeSource::fire(Wake why)
 {
     auto wake = std::exchange(wake_, nullptr);
-    wake();
+    wake(why);
 }
 
 void FakeTimeSource::advance(qint64 msecs)
@@ -32,14 +32,27 @@ void FakeTimeSource::advance(qint64 msecs)
     const qint64 target = now_ + msecs;
     while (wake_ && deadline_ <= target) {
         now_ = std::max(now_, deadline_);
-        fire();
+        fire(Wake::Deadline);
     }
     now_ = target;
 }
 
 void FakeTimeSource::setClock(const QDateTime& t)
 {
-    now_ = t.toMSecsSinceEpoch();
+    setClockMSecs(t.toMSecsSinceEpoch());
+}
+
+void FakeTimeSource::setClockMSecs(qint64 msecs)
+{
+    now_ = msecs;
     if (wake_)
-        fire();
+        fire(Wake::ClockSet);
+}
+
+void FakeTimeSource::wakeEarly(qint64 msecs)
+{
+    if (!wake_)
+        return;
+    now_ = deadline_ - msecs;
+    fire(Wake::Deadline);
 }

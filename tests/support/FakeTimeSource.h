@@ -12,22 +12,27 @@ public:
     ~FakeTimeSource() override;
 
     qint64 nowMSecs() const override { return now_; }
-    void wakeAt(qint64 msecs, std::function<void()> wake) override;
+    void wakeAt(qint64 msecs, WakeFunction wake) override;
     void cancelWake() override;
 
     void setNow(const QDateTime& t) { now_ = t.toMSecsSinceEpoch(); }
+    void setNowMSecs(qint64 msecs) { now_ = msecs; }
     // Moves the clock on, waking the pending request when its instant is reached.
     void advance(qint64 msecs);
-    // The clock set to t: a pending wake is called at once, as a real one is.
+    // The clock set to t: a pending wake is called at once with Wake::ClockSet, as
+    // the system's is.
     void setClock(const QDateTime& t);
+    void setClockMSecs(qint64 msecs);
+    // A timer that rounds: the pending wake called msecs before its instant.
+    void wakeEarly(qint64 msecs);
 
     bool hasWake() const { return bool(wake_); }
     qint64 wakeDeadline() const { return deadline_; }
 
 private:
-    void fire();
+    void fire(Wake why);
 
     qint64 now_;
     qint64 deadline_ = 0;
-    std::function<void()> wake_;
+    WakeFunction wake_;
 };

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QAbstractNativeEventFilter>
+#include <QObject>
+
+class QWidget;
+
+// Whether anyone can see a top-level window that is shown: not while it is
+// minimized or unmapped, nor, on X11, while other windows cover it completely.
+class TWindowVisibility : public QObject, public QAbstractNativeEventFilter
+{
+    Q_OBJECT
+public:
+    explicit TWindowVisibility(QWidget* window);
+    ~TWindowVisibility() override;
+
+    // True while the window is shown and nobody can see it. Asking while it is
+    // unseen makes the window owed a refresh: Revealed follows once it can be seen.
+    bool Unseen();
+
+signals:
+    void Revealed();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
+
+private:
+    bool unseenNow() const;
+    void watchNativeWindow();
+    void check();
+
+    QWidget* window_;
+    QObject* watchedHandle_ = nullptr;
+    quintptr nativeWindow_ = 0;
+    bool covered_ = false;
+    bool owed_ = false;
+};
