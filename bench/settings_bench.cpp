@@ -1,0 +1,77 @@
+// Times SaveSettings of the default settings and LoadSettings of the file it
+// wrote, in a configuration folder of its own. Prints one line of JSON (µs).
+#include "settings/ClockWindow.h"
+#include "settings/Settings.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+// A clock window in the normal state at the default place.
+class Window final : public TClockWindow
+{
+public:
+    int Top() const override { return 1; }
+    int Left() const override { return 1; }
+    int Height() const override { return 81; }
+    int Width() const override { return 321; }
+    void SetTop(int) override {}
+    void SetLeft(int) override {}
+    void SetHeight(int) override {}
+    void SetWidth(int) override {}
+    TWindowState WindowState() const override { return TWindowState::Normal; }
+    void Maximize() override {}
+    TColor PanelColor() const override { return Settings.MainColor; }
+    void SetPanelColor(TColor) override {}
+    QString PanelFontName() const override { return Settings.MainFont; }
+    void SetPanelFontName(const QString&) override {}
+    int PanelFontSize() const override { return Settings.MainFontSize; }
+    void SetPanelFontSize(int) override {}
+    TColor PanelFontColor() const override { return Settings.MainFontColor; }
+    void SetPanelFontColor(TColor) override {}
+};
+
+template <typename F> std::vector<double> timeEach(int runs, F f)
+{
+    std::vector<double> us;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer t;
+        t.start();
+        f();
+        us.push_back(double(t.nsecsElapsed()) / 1000);
+    }
+    std::sort(us.begin(), us.end());
+    return us;
+}
+
+double at(const std::vector<double>& sorted, double q)
+{
+    return sorted[std::min(sorted.size() - 1, size_t(q * double(sorted.size())))];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QTemporaryDir dir;
+    qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+    QCoreApplication app(argc, argv);
+    Window window;
+    SetClockWindow(&window);
+    const int runs = 200;
+    const auto save = timeEach(runs, [] {
+        Settings = TSettings{};
+        SaveSettings();
+    });
+    const auto load = timeEach(runs, [] { LoadSettings(); });
+    std::printf("{\"save_us\": [%.1f, %.1f], \"load_us\": [%.1f, %.1f], \"folder\": \"%s\"}\n",
+                at(save, 0.5), at(save, 0.9), at(load, 0.5), at(load, 0.9),
+                qPrintable(dir.path()));
+    return 0;
+}
