@@ -1,7 +1,10 @@
 #include "platform/Panel.h"
 
 #include <QEvent>
+#include <QPaintEvent>
 #include <QPainter>
+#include <QRawFont>
+#include <QTextLayout>
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent)
 {
@@ -12,6 +15,7 @@ void TPanel::SetBevels(Bevel outer, Bevel inner)
 {
     outer_ = outer;
     inner_ = inner;
+    layoutCaption();
     update();
 }
 
@@ -21,22 +25,60 @@ QRect TPanel::contentsArea() const
     return rect().adjusted(width, width, -width, -width);
 }
 
-QRect TPanel::textRect(const QString& text) const
+QRect TPanel::CaptionRect() const
 {
-    if (text.isEmpty())
-        return {};
-    return fontMetrics()
-        .boundingRect(contentsArea(), Qt::AlignCenter | Qt::TextSingleLine, text)
-        .adjusted(-1, -1, 1, 1);
+    QRect all;
+    for (const Glyph& g : glyphs_)
+        all |= g.ink;
+    return all;
+}
+
+void TPanel::layoutCaption()
+{
+    runs_.clear();
+    glyphs_.clear();
+    if (caption_.isEmpty())
+        return;
+    QTextLayout layout(caption_, font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(int(caption_.size()));
+    layout.endLayout();
+    const QRect area = contentsArea();
+    textAt_ = QPointF(area.left() + (area.width() - line.naturalTextWidth()) / 2,
+                      area.top() + (area.height() - line.height()) / 2);
+    runs_ = layout.glyphRuns();
+    for (const QGlyphRun& run : std::as_const(runs_)) {
+        const QRawFont font = run.rawFont();
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
+        for (qsizetype i = 0; i < indexes.size(); ++i) {
+            const QPointF at = textAt_ + positions[i];
+            // Antialiased edges reach into the pixel beyond the outline.
+            const QRect ink =
+                font.boundingRect(indexes[i]).translated(at).toAlignedRect().adjusted(-1, -1, 1, 1);
+            glyphs_.append({indexes[i], at, ink});
+        }
+    }
 }
 
 void TPanel::SetCaption(const QString& caption)
 {
     if (caption == caption_)
         return;
-    const QRect before = textRect(caption_);
+    const QList<Glyph> before = glyphs_;
     caption_ = caption;
-    update((before | textRect(caption_)) & contentsArea());
+    layoutCaption();
+    // Glyphs that stay where they were need no drawing: from one second to the
+    // next that is all but the last digit or two.
+    QRegion changed;
+    for (const Glyph& g : before)
+        if (!glyphs_.contains(g))
+            changed += g.ink;
+    for (const Glyph& g : std::as_const(glyphs_))
+        if (!before.contains(g))
+            changed += g.ink;
+    update(changed.boundingRect() & contentsArea());
 }
 
 void TPanel::SetColor(TColor color)
@@ -53,38 +95,50 @@ void TPanel::SetFontColor(TColor color)
 
 void TPanel::changeEvent(QEvent* event)
 {
-    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange) {
+        layoutCaption();
         update();
+    }
     QWidget::changeEvent(event);
 }
 
-void TPanel::paintEvent(QPaintEvent*)
+void TPanel::resizeEvent(QResizeEvent* event)
+{
+    layoutCaption();
+    QWidget::resizeEvent(event);
+}
+
+void TPanel::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
     QRect r = rect();
-    p.fillRect(r, ToQColor(color_));
+    p.fillRect(event->rect(), ToQColor(color_));
 
-    const QColor light = palette().color(QPalette::Light);
-    const QColor dark = palette().color(QPalette::Dark);
-    auto bevel = [&](Bevel kind) {
-        if (kind == Bevel::None)
-            return;
-        const QColor& topLeft = kind == Bevel::Raised ? light : dark;
-        const QColor& bottomRight = kind == Bevel::Raised ? dark : light;
-        p.setPen(topLeft);
-        p.drawLine(r.topLeft(), r.topRight());
-        p.drawLine(r.topLeft(), r.bottomLeft());
-        p.setPen(bottomRight);
-        p.drawLine(r.bottomLeft(), r.bottomRight());
-        p.drawLine(r.topRight(), r.bottomRight());
-        r.adjust(1, 1, -1, -1);
-    };
-    bevel(outer_);
-    bevel(inner_);
+    // A repaint of the text alone leaves the bevels as they are.
+    if (!contentsArea().contains(event->rect())) {
+        const QColor light = palette().color(QPalette::Light);
+        const QColor dark = palette().color(QPalette::Dark);
+        auto bevel = [&](Bevel kind) {
+            if (kind == Bevel::None)
+                return;
+            const QColor& topLeft = kind == Bevel::Raised ? light : dark;
+            const QColor& bottomRight = kind == Bevel::Raised ? dark : light;
+            p.setPen(topLeft);
+            p.drawLine(r.topLeft(), r.topRight());
+            p.drawLine(r.topLeft(), r.bottomLeft());
+            p.setPen(bottomRight);
+            p.drawLine(r.bottomLeft(), r.bottomRight());
+            p.drawLine(r.topRight(), r.bottomRight());
+            r.adjust(1, 1, -1, -1);
+        };
+        bevel(outer_);
+        bevel(inner_);
+    }
 
-    if (!caption_.isEmpty()) {
+    if (!runs_.isEmpty()) {
         p.setPen(ToQColor(fontColor_));
-        p.setFont(font());
-        p.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, caption_);
+        p.setClipRect(contentsArea(), Qt::IntersectClip);
+        for (const QGlyphRun& run : std::as_const(runs_))
+            p.drawGlyphRun(textAt_, run);
     }
 }

@@ -2,6 +2,8 @@
 
 #include "platform/Colors.h"
 
+#include <QGlyphRun>
+#include <QList>
 #include <QWidget>
 
 // A panel with a one-pixel outer and inner bevel and a centred one-line caption,
@@ -18,8 +20,10 @@ public:
     void SetBevels(Bevel outer, Bevel inner);
 
     const QString& Caption() const { return caption_; }
-    // Repaints only where the old or new text stands, and only on a change.
+    // Repaints only where the old and new text differ, and only on a change.
     void SetCaption(const QString& caption);
+    // Where the caption's glyphs stand.
+    QRect CaptionRect() const;
 
     TColor Color() const { return color_; }
     void SetColor(TColor color);
@@ -29,12 +33,26 @@ public:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
 
 private:
-    QRect textRect(const QString& text) const;
+    // One glyph of the caption where it is drawn in the panel.
+    struct Glyph
+    {
+        quint32 index;
+        QPointF at;
+        QRect ink;
+        bool operator==(const Glyph& o) const { return index == o.index && at == o.at; }
+    };
+
+    void layoutCaption();
     QRect contentsArea() const;
 
     QString caption_;
+    // The caption laid out once for each change, not again for each paint.
+    QList<QGlyphRun> runs_;
+    QList<Glyph> glyphs_;
+    QPointF textAt_;
     TColor color_ = clBtnFace;
     TColor fontColor_ = clBlack;
     Bevel outer_ = Bevel::Raised;
