@@ -67,10 +67,14 @@ void TWindowVisibility::watchNativeWindow()
     }
 #ifdef TOLVO_HAVE_XCB
     // X tells a window that is covered completely only when asked to.
-    auto* x11 = qGuiApp ? qGuiApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
-    if (!x11 || !handle || handle->winId() == nativeWindow_)
+    // (Other platforms may answer for X11 too, with no connection.)
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !handle ||
+        handle->winId() == nativeWindow_)
         return;
-    xcb_connection_t* connection = x11->connection();
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+    if (!connection)
+        return;
     const auto id = xcb_window_t(handle->winId());
     xcb_get_window_attributes_reply_t* attributes =
         xcb_get_window_attributes_reply(connection, xcb_get_window_attributes(connection, id), nullptr);
