@@ -56,7 +56,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &TSecondTimer::timeout, this, &TfrmMain::Timer1Timer);
 
-    timeFields_ = TimeFieldsFromLocale(QLocale::system());
+    timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
 
     frmMain = this;
     SetClockWindow(this);
@@ -141,7 +141,7 @@ bool TfrmMain::event(QEvent* event)
 void TfrmMain::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
-        timeFields_ = TimeFieldsFromLocale(QLocale::system());
+        timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
     QWidget::changeEvent(event);
 }
 
