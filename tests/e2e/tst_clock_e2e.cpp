@@ -14,6 +14,7 @@ class TestClockE2E : public QObject
 private slots:
     void opensAtDefaultBoundsInBlue();
     void storedBoundsAndColourApplied();
+    void storedMaximizedRestoresToStoredBounds();
     void rightClickOpensMenuAtPointer();
     void closing_data();
     void closing();
@@ -71,6 +72,20 @@ void TestClockE2E::storedBoundsAndColourApplied()
     QVERIFY(w);
     QTRY_COMPARE(frameOf(*w), QRect(200, 150, 400, 120));
     QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(255, 0, 0));
+}
+
+void TestClockE2E::storedMaximizedRestoresToStoredBounds()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\nMaximized=1\n");
+    Clock clock(config.folder());
+    QVERIFY(clock.start());
+    const auto w = clock.waitForWindow("Tolvo Clock");
+    QVERIFY(w);
+    const QSize screen = grabScreen().size();
+    QTRY_VERIFY(frameOf(*w).width() >= screen.width() - 2);
+    run("wmctrl", {"-i", "-r", w->id, "-b", "remove,maximized_vert,maximized_horz"});
+    QTRY_COMPARE(frameOf(*w), QRect(200, 150, 400, 120));
 }
 
 void TestClockE2E::rightClickOpensMenuAtPointer()
