@@ -18,7 +18,8 @@ private slots:
     void rightClickOpensMenuAtPointer();
     void closing_data();
     void closing();
-    void sigtermSavesNothing();
+    void sessionEndSavesNothing_data();
+    void sessionEndSavesNothing();
 };
 
 namespace {
@@ -156,14 +157,46 @@ void TestClockE2E::closing()
         QVERIFY2(after.contains(line), line);
 }
 
-void TestClockE2E::sigtermSavesNothing()
+void TestClockE2E::sessionEndSavesNothing_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("SIGTERM") << "SIGTERM";
+    QTest::newRow("SIGHUP") << "SIGHUP";
+    QTest::newRow("display gone") << "display";
+}
+
+void TestClockE2E::sessionEndSavesNothing()
+{
+    QFETCH(QString, how);
     TempConfig config;
     config.writeIni(SaveOnExitFile);
+
+    // The display's end is played on a screen of the test's own.
+    QProcess xvfb;
+    QByteArray ownDisplay;
+    const QByteArray display = qgetenv("DISPLAY");
+    if (how == "display") {
+        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        QVERIFY(xvfb.waitForStarted());
+        QTRY_VERIFY(xvfb.canReadLine());
+        ownDisplay = ":" + xvfb.readLine().trimmed();
+        qputenv("DISPLAY", ownDisplay);
+    }
     Clock clock(config.folder());
-    QVERIFY(clock.start());
-    QVERIFY(clock.waitForWindow("Tolvo Clock"));
-    clock.signal(SIGTERM);
+    const bool started = clock.start();
+    qputenv("DISPLAY", display);
+    QVERIFY(started);
+
+    if (how == "display") {
+        // No window manager there: wait until the clock has drawn, then end the screen.
+        QTRY_VERIFY(
+            run("xwininfo", {"-display", ownDisplay, "-root", "-tree"}).contains("Tolvo Clock"));
+        xvfb.terminate();
+        QVERIFY(xvfb.waitForFinished());
+    } else {
+        QVERIFY(clock.waitForWindow("Tolvo Clock"));
+        clock.signal(how == "SIGTERM" ? SIGTERM : SIGHUP);
+    }
     QVERIFY(clock.waitForExit());
     QCOMPARE(config.readIni(), SaveOnExitFile);
 }
