@@ -48,8 +48,7 @@ void TestClockE2E::opensAtDefaultBoundsInBlue()
 {
     TempConfig config;
     Clock clock(config.folder());
-    QVERIFY(clock.start());
-    const auto w = clock.waitForWindow("Tolvo Clock");
+    const auto w = clock.open();
     QVERIFY(w);
     QTRY_COMPARE(frameOf(*w), QRect(1, 1, 321, 81));
     QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
@@ -68,8 +67,7 @@ void TestClockE2E::storedBoundsAndColourApplied()
     TempConfig config;
     config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\nMainColor=255\n");
     Clock clock(config.folder());
-    QVERIFY(clock.start());
-    const auto w = clock.waitForWindow("Tolvo Clock");
+    const auto w = clock.open();
     QVERIFY(w);
     QTRY_COMPARE(frameOf(*w), QRect(200, 150, 400, 120));
     QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(255, 0, 0));
@@ -80,8 +78,7 @@ void TestClockE2E::storedMaximizedRestoresToStoredBounds()
     TempConfig config;
     config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\nMaximized=1\n");
     Clock clock(config.folder());
-    QVERIFY(clock.start());
-    const auto w = clock.waitForWindow("Tolvo Clock");
+    const auto w = clock.open();
     QVERIFY(w);
     const QSize screen = grabScreen().size();
     QTRY_VERIFY(frameOf(*w).width() >= screen.width() - 2);
@@ -93,8 +90,7 @@ void TestClockE2E::rightClickOpensMenuAtPointer()
 {
     TempConfig config;
     Clock clock(config.folder());
-    QVERIFY(clock.start());
-    const auto w = clock.waitForWindow("Tolvo Clock");
+    const auto w = clock.open();
     QVERIFY(w);
     QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
     const QPoint at = geometry(w->id).client.center() + QPoint(-80, 0);
@@ -126,8 +122,7 @@ void TestClockE2E::closing()
     const QByteArray before = saveOnExit ? SaveOnExitFile : QByteArray("[Properties]\nLeft=30\n");
     config.writeIni(before);
     Clock clock(config.folder());
-    QVERIFY(clock.start());
-    const auto w = clock.waitForWindow("Tolvo Clock");
+    const auto w = clock.open();
     QVERIFY(w);
     QTRY_VERIFY(geometry(w->id).frame.width() > 0);
 
