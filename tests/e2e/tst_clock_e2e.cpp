@@ -59,6 +59,7 @@ void TestClockE2E::opensAtDefaultBoundsInBlue()
         for (int x = 0; x < shot.width(); ++x)
             white += shot.pixelColor(x, y) == QColor(255, 255, 255);
     QVERIFY2(white > 50, qPrintable(QString::number(white)));
+    QVERIFY(run("xprop", {"-id", w->id, "_NET_WM_ICON"}).contains("Icon (32 x 32)"));
     QVERIFY(!config.iniExists());
 }
 
