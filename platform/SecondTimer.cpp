@@ -1,6 +1,7 @@
 #include "platform/SecondTimer.h"
 
-TSecondTimer::TSecondTimer(QObject* parent) : QObject(parent) {}
+TSecondTimer::TSecondTimer(QObject* parent) : QObject(parent)
+{}
 
 TSecondTimer::~TSecondTimer()
 {
