@@ -13,3 +13,16 @@ run: build
 
 test:
 	scripts/test.sh
+
+# The side-by-side benchmark: a Release build of its own, its own Xvfb and window
+# manager; prints one table. bench-soak runs the clock for ten minutes.
+.PHONY: bench bench-soak bench-build
+bench-build: deps
+	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTOLVO_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
+	cmake --build build-bench -j 8
+
+bench: bench-build
+	scripts/with-display.sh python3 bench/bench.py build-bench
+
+bench-soak: bench-build
+	scripts/with-display.sh python3 bench/bench.py build-bench --soak

@@ -11,7 +11,11 @@ int main(int argc, char** argv)
     QLabel label;
     label.setWindowTitle(QStringLiteral("Bare Qt clock"));
     label.setAlignment(Qt::AlignCenter);
-    label.setStyleSheet(QStringLiteral("background: blue; color: white"));
+    QPalette colours = label.palette();
+    colours.setColor(QPalette::Window, Qt::blue);
+    colours.setColor(QPalette::WindowText, Qt::white);
+    label.setPalette(colours);
+    label.setAutoFillBackground(true);
     label.setFont(QFont(QStringLiteral("Times New Roman"), 20));
     auto tick = [&] { label.setText(QTime::currentTime().toString(QStringLiteral("h:mm:ss ap"))); };
     tick();

@@ -206,21 +206,29 @@ int main(int argc, char** argv)
     }
 
     std::map<Window, Damage> damages;
-    Window painted = 0;  // the program's window that was drawn on
+    Window painted = 0; // the program's window that was drawn on
     double firstPaint = -1;
     Image last;
-    std::vector<double> changes;  // real-time instants at which its picture changed
+    std::vector<double> changes; // real-time instants at which its picture changed
     bool covering = false;
     Window coverWindow = 0;
     double uncoveredAt = -1, catchUp = -1;
     std::uint64_t coveredHash = 0;
 
-    enum class Phase { Starting, Warming, Measuring, Covered, Uncovering, Done } phase =
-        Phase::Starting;
-    double phaseEnd = monoNow() + 20;  // start-up deadline
+    enum class Phase
+    {
+        Starting,
+        Warming,
+        Measuring,
+        Covered,
+        Uncovering,
+        Done
+    } phase = Phase::Starting;
+    double phaseEnd = monoNow() + 20; // start-up deadline
     ProcSample before, after, coverBefore, coverAfter, serverBefore, serverAfter;
     double measureFrom = 0, measureTo = 0, coverFrom = 0, coverTo = 0;
     bool failed = false;
+    bool aligned = false;
 
     const int fd = ConnectionNumber(dpy);
     while (phase != Phase::Done) {
@@ -233,12 +241,20 @@ int main(int argc, char** argv)
                 phase = Phase::Done;
                 break;
             case Phase::Warming:
+                // Start in the middle of a second, away from the redraws, and end
+                // in the middle of one, so the span holds whole seconds.
+                if (!aligned) {
+                    const double frac = realNow() - std::floor(realNow());
+                    phaseEnd = now + (frac < 0.5 ? 0.5 - frac : 1.5 - frac);
+                    aligned = true;
+                    break;
+                }
                 before = sample(child);
                 if (serverPid)
                     serverBefore = sample(serverPid);
                 measureFrom = realNow();
                 phase = Phase::Measuring;
-                phaseEnd = now + measure;
+                phaseEnd = now + measure + 0.5;
                 break;
             case Phase::Measuring:
                 after = sample(child);
@@ -318,7 +334,7 @@ int main(int argc, char** argv)
                 continue;
             if (phase == Phase::Starting) {
                 if (image.uniform)
-                    continue;  // the server clearing the window, not the program drawing
+                    continue; // the server clearing the window, not the program drawing
                 painted = d.drawable;
                 firstPaint = atMono - startMono;
                 phase = Phase::Warming;
@@ -343,6 +359,11 @@ int main(int argc, char** argv)
     waitpid(child, nullptr, 0);
     if (failed)
         return 1;
+
+    // For a look by hand: does the first picture stand, or is it redrawn at once?
+    if (changes.size() > 1)
+        std::fprintf(stderr, "observe: second picture %.1f ms after the first\n",
+                     (changes[1] - changes[0]) * 1000);
 
     // Changes closer together than 100 ms are one redraw drawn in several steps.
     std::vector<double> redraws;

@@ -1,5 +1,6 @@
 // Times SaveSettings of the default settings and LoadSettings of the file it
-// wrote, in a configuration folder of its own. Prints one line of JSON (µs).
+// wrote, in a configuration folder of its own made inside the folder given (else
+// the temporary folder). Prints one line of JSON (µs).
 #include "settings/ClockWindow.h"
 #include "settings/Settings.h"
 
@@ -59,7 +60,9 @@ double at(const std::vector<double>& sorted, double q)
 
 int main(int argc, char** argv)
 {
-    QTemporaryDir dir;
+    QTemporaryDir dir(argc > 1
+                          ? QString::fromLocal8Bit(argv[1]) + QStringLiteral("/settings-XXXXXX")
+                          : QString());
     qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
     Window window;
@@ -70,8 +73,7 @@ int main(int argc, char** argv)
         SaveSettings();
     });
     const auto load = timeEach(runs, [] { LoadSettings(); });
-    std::printf("{\"save_us\": [%.1f, %.1f], \"load_us\": [%.1f, %.1f], \"folder\": \"%s\"}\n",
-                at(save, 0.5), at(save, 0.9), at(load, 0.5), at(load, 0.9),
-                qPrintable(dir.path()));
+    std::printf("{\"save_us\": [%.1f, %.1f], \"load_us\": [%.1f, %.1f]}\n", at(save, 0.5),
+                at(save, 0.9), at(load, 0.5), at(load, 0.9));
     return 0;
 }

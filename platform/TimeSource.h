@@ -11,7 +11,11 @@ class TimeSource
 public:
     // Why a wake came: its instant was reached, or the clock was set (or the
     // machine resumed), so the instant may not have been reached at all.
-    enum class Wake { Deadline, ClockSet };
+    enum class Wake
+    {
+        Deadline,
+        ClockSet
+    };
     using WakeFunction = std::function<void(Wake)>;
 
     virtual ~TimeSource() = default;

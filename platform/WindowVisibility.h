@@ -19,6 +19,8 @@ public:
     bool Unseen();
 
 signals:
+    // The window can be seen: for the first time (before its first paint), or
+    // again after it was found unseen.
     void Revealed();
 
 protected:
@@ -34,5 +36,5 @@ private:
     QObject* watchedHandle_ = nullptr;
     quintptr nativeWindow_ = 0;
     bool covered_ = false;
-    bool owed_ = false;
+    bool owed_ = true;
 };

@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-liberation2 fonts-dejavu-core
     xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick
+    libxcb1-dev x11-apps libx11-dev libxdamage-dev libxfixes-dev python3
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -105,8 +105,8 @@ void TestPanel::partialRepaintLeavesTheSamePicture_data()
     QTest::addColumn<QString>("before");
     QTest::addColumn<QString>("after");
     QTest::newRow("next second") << QStringLiteral("1:23:08 pm") << QStringLiteral("1:23:09 pm");
-    QTest::newRow("next hour, longer") << QStringLiteral("9:59:59 am")
-                                       << QStringLiteral("10:00:00 am");
+    QTest::newRow("next hour, longer")
+        << QStringLiteral("9:59:59 am") << QStringLiteral("10:00:00 am");
     QTest::newRow("shorter") << QStringLiteral("12:59:59 pm") << QStringLiteral("1:00:00 pm");
     QTest::newRow("emptied") << QStringLiteral("1:00:00 pm") << QString();
 }

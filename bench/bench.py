@@ -1,0 +1,290 @@
+#!/usr/bin/env python3
+"""Runs Tolvo Clock, xclock and a bare Qt window side by side on the current X
+display, taking turns, and prints one table of what each costs and how exactly
+each follows the clock. The figures come from the observer (bench/observe.cpp),
+which watches each program's window through the X server and reads /proc.
+
+bench.py BUILD_DIR           the side-by-side run (a few minutes)
+bench.py BUILD_DIR --soak    Tolvo Clock alone for ten minutes, a dialog opened
+                             and closed every few seconds: resident memory
+"""
+import argparse
+import datetime
+import json
+import math
+import os
+import subprocess
+import sys
+import tempfile
+import time
+
+ROUNDS = 3          # idle rounds per program, MEASURE seconds each
+MEASURE = 20
+WARMUP = 2
+COVER = 4           # seconds covered in the first round
+STARTUPS = 5        # extra launches per program for the start-up time
+LOADED = 15         # seconds of the loaded run per program
+
+
+def quantile(values, q):
+    """Nearest-rank quantile: the median is q=0.5, p90 q=0.9."""
+    if not values:
+        return float("nan")
+    s = sorted(values)
+    return s[max(0, math.ceil(q * len(s)) - 1)]
+
+
+def server_pid():
+    """The X server started beside us by scripts/with-display.sh."""
+    parent = os.getppid()
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat") as f:
+                fields = f.read().rsplit(")", 1)[1].split()
+            with open(f"/proc/{entry}/comm") as f:
+                comm = f.read().strip()
+        except OSError:
+            continue
+        if comm == "Xvfb" and int(fields[1]) == parent:
+            return int(entry)
+    return 0
+
+
+def observe(observer, command, warmup, measure, cover=0, env=None):
+    args = [observer, "--warmup", str(warmup), "--measure", str(measure)]
+    if cover:
+        args += ["--cover", str(cover)]
+    pid = server_pid()
+    if pid:
+        args += ["--server-pid", str(pid)]
+    out = subprocess.run(args + ["--"] + command, env=env, stdout=subprocess.PIPE,
+                         stderr=subprocess.DEVNULL, text=True, check=True).stdout
+    return json.loads(out)
+
+
+def loadavg():
+    with open("/proc/loadavg") as f:
+        return f.read().split()[0]
+
+
+def fmt(v, digits):
+    if v is None or (isinstance(v, float) and math.isnan(v)):
+        return "—"
+    return f"{v:.{digits}f}"
+
+
+def ratio(a, b):
+    if a is None or b is None or b == 0 or math.isnan(a) or math.isnan(b):
+        return "—"
+    return f"{a / b:.2f}×"
+
+
+def side_by_side(build):
+    observer = os.path.join(build, "bench", "tolvo_observe")
+    config = tempfile.mkdtemp(prefix="tolvo-bench-")
+    env = dict(os.environ, XDG_CONFIG_HOME=config, LANG="C.UTF-8", TZ="UTC")
+    programs = {
+        "tolvo": [os.path.join(build, "tolvo")],
+        "xclock": ["xclock", "-digital", "-update", "1", "-strftime", "%l:%M:%S %P",
+                   "-face", "Times New Roman-20", "-bg", "blue", "-fg", "white",
+                   "-geometry", "321x81+1+1"],
+        "bare Qt": [os.path.join(build, "bench", "tolvo_bare")],
+    }
+    names = list(programs)
+    runs = {n: [] for n in names}
+    startups = {n: [] for n in names}
+    loaded = {n: [] for n in names}
+    load_before = loadavg()
+    began = time.monotonic()
+
+    for r in range(ROUNDS):
+        for n in names:
+            result = observe(observer, programs[n], WARMUP, MEASURE, COVER if r == 0 else 0, env)
+            runs[n].append(result)
+            startups[n].append(result["startup_ms"])
+            print(f"  round {r + 1} {n}: lag median {quantile(result['lags_ms'], 0.5):.2f} ms, "
+                  f"cpu {result['cpu_pct']:.4f} %", file=sys.stderr)
+    for _ in range(STARTUPS):
+        for n in names:
+            startups[n].append(observe(observer, programs[n], 0.2, 0.5, 0, env)["startup_ms"])
+
+    # One busy process per core beside the clock.
+    busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
+            for _ in range(os.cpu_count() or 1)]
+    try:
+        time.sleep(1)
+        for n in names:
+            loaded[n].append(observe(observer, programs[n], WARMUP, LOADED, 0, env))
+    finally:
+        for p in busy:
+            p.kill()
+        for p in busy:
+            p.wait()
+
+    settings = json.loads(subprocess.run([os.path.join(build, "bench", "tolvo_settings_bench"),
+                                          config],
+                                         stdout=subprocess.PIPE, check=True, text=True).stdout)
+    load_after = loadavg()
+    elapsed = time.monotonic() - began
+
+    def collect(n, key, source=None):
+        return [x[key] for x in (source or runs)[n] if key in x]
+
+    rows = []
+
+    def row(label, digits, values, lower_better=True):
+        med = {n: quantile(values[n], 0.5) if values[n] else None for n in names}
+        p90 = {n: quantile(values[n], 0.9) if values[n] else None for n in names}
+        cells = [label]
+        for n in names:
+            cells += [fmt(med[n], digits), fmt(p90[n], digits)]
+        cells += [ratio(med["tolvo"], med["xclock"]), ratio(med["tolvo"], med["bare Qt"])]
+        rows.append(cells)
+
+    lags = {n: sum((x["lags_ms"] for x in runs[n]), []) for n in names}
+    loaded_lags = {n: sum((x["lags_ms"] for x in loaded[n]), []) for n in names}
+    row("redraw lag after the second, ms", 2, lags)
+    row("redraw lag, one busy process per core, ms", 2, loaded_lags)
+    row("seconds unchanged or changed twice, per 20 s", 0,
+        {n: [x["seconds_unchanged"] + x["seconds_changed_twice"] for x in runs[n]] for n in names})
+    row("wake-ups per second", 2, {n: collect(n, "wakeups_per_s") for n in names})
+    row("CPU, % of a core", 4, {n: collect(n, "cpu_pct") for n in names})
+    row("X server CPU on its behalf, %", 4, {n: collect(n, "server_cpu_pct") for n in names})
+    row("CPU while covered, %", 4, {n: collect(n, "covered_cpu_pct") for n in names})
+    row("wake-ups per second while covered", 2,
+        {n: collect(n, "covered_wakeups_per_s") for n in names})
+    row("uncovered to a current picture, ms", 2,
+        {n: collect(n, "uncover_to_current_ms") for n in names})
+    row("start-up to first paint, ms", 1, startups)
+    row("resident memory, MiB", 1, {n: [x["rss_kib"] / 1024 for x in runs[n]] for n in names})
+
+    cpu60 = {n: sum(collect(n, "cpu_pct")) / len(runs[n]) for n in names}
+    seconds = {n: sum(x["seconds"] for x in runs[n]) for n in names}
+    faults = {n: sum(x["seconds_unchanged"] + x["seconds_changed_twice"] for x in runs[n])
+              for n in names}
+
+    header = ["figure"]
+    for n in names:
+        header += [f"{n} median", f"{n} p90"]
+    header += ["tolvo / xclock", "tolvo / bare Qt"]
+    lines = [
+        f"Measured {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC on "
+        f"{os.cpu_count()} cores, load average {load_before} before and {load_after} after, "
+        f"{elapsed:.0f} s in all.",
+        "",
+        "| " + " | ".join(header) + " |",
+        "|" + "---|" * len(header),
+    ]
+    lines += ["| " + " | ".join(r) + " |" for r in rows]
+    lines += [
+        "",
+        "Over the whole idle run (%s s each): CPU %s; seconds unchanged or changed twice %s." % (
+            "/".join(str(seconds[n]) for n in names),
+            ", ".join(f"{n} {cpu60[n]:.4f} %" for n in names),
+            ", ".join(f"{n} {faults[n]}" for n in names)),
+        f"SaveSettings of the default settings: median {settings['save_us'][0]:.0f} µs, "
+        f"p90 {settings['save_us'][1]:.0f} µs; LoadSettings: median "
+        f"{settings['load_us'][0]:.0f} µs, p90 {settings['load_us'][1]:.0f} µs "
+        f"(200 runs each, folder on {filesystem(config)}).",
+    ]
+    t_lag = quantile(lags["tolvo"], 0.5)
+    t_p90 = quantile(lags["tolvo"], 0.9)
+    t_loaded = quantile(loaded_lags["tolvo"], 0.9)
+    start = quantile(startups["tolvo"], 0.5) / quantile(startups["bare Qt"], 0.5)
+    rss = quantile([x["rss_kib"] for x in runs["tolvo"]], 0.5) / quantile(
+        [x["rss_kib"] for x in runs["bare Qt"]], 0.5)
+    wake = quantile(collect("tolvo", "wakeups_per_s"), 0.5)
+    checks = [
+        ("lag median <= 5 ms", t_lag <= 5, f"{t_lag:.2f}"),
+        ("lag p90 <= 10 ms", t_p90 <= 10, f"{t_p90:.2f}"),
+        ("loaded lag p90 <= 20 ms", t_loaded <= 20, f"{t_loaded:.2f}"),
+        ("no second skipped or doubled", faults["tolvo"] == 0, str(faults["tolvo"])),
+        ("CPU <= 0.05 % over 60 s", cpu60["tolvo"] <= 0.05, f"{cpu60['tolvo']:.4f}"),
+        ("1 wake-up a second", round(wake, 1) == 1.0, f"{wake:.2f}"),
+        ("start-up <= 1.3x bare Qt", start <= 1.3, f"{start:.2f}"),
+        ("resident memory <= 1.15x bare Qt", rss <= 1.15, f"{rss:.2f}"),
+    ]
+    lines += ["", "Targets: " + "; ".join(
+        f"{name}: {'met' if ok else 'MISSED'} ({value})" for name, ok, value in checks) + "."]
+    with open(os.path.join(build, "bench-results.json"), "w") as f:
+        json.dump({"runs": runs, "startups": startups, "loaded": loaded, "settings": settings}, f)
+    print("\n".join(lines))
+
+
+def filesystem(path):
+    out = subprocess.run(["df", "--output=fstype", path], stdout=subprocess.PIPE, text=True)
+    return out.stdout.split()[-1] if out.returncode == 0 else "?"
+
+
+def rss_kib(pid):
+    with open(f"/proc/{pid}/status") as f:
+        for line in f:
+            if line.startswith("VmRSS:"):
+                return int(line.split()[1])
+    return 0
+
+
+def soak(build, minutes=10.0, every=3.0):
+    config = tempfile.mkdtemp(prefix="tolvo-soak-")
+    env = dict(os.environ, XDG_CONFIG_HOME=config, LANG="C.UTF-8", TZ="UTC")
+    clock = subprocess.Popen([os.path.join(build, "tolvo")], env=env,
+                             stderr=subprocess.DEVNULL)
+    try:
+        window = None
+        for _ in range(100):
+            out = subprocess.run(["wmctrl", "-l", "-p"], stdout=subprocess.PIPE, text=True).stdout
+            ids = [l.split()[0] for l in out.splitlines()
+                   if len(l.split()) > 2 and l.split()[2] == str(clock.pid)]
+            if ids:
+                window = ids[0]
+                break
+            time.sleep(0.1)
+        if not window:
+            sys.exit("soak: the clock's window did not appear")
+        began = time.monotonic()
+        samples = []
+        opened = 0
+        items = ["Down", "Down Down"]  # "Options...", "About..."
+        while time.monotonic() - began < minutes * 60:
+            # Right-click the clock, pick a dialog, let it stand, close it.
+            subprocess.run(["xdotool", "windowactivate", "--sync", str(int(window, 16))],
+                           stderr=subprocess.DEVNULL)
+            subprocess.run(["xdotool", "mousemove", "--window", str(int(window, 16)), "100", "30",
+                            "click", "3"], stderr=subprocess.DEVNULL)
+            time.sleep(0.3)
+            subprocess.run(["xdotool", "key"] + items[opened % 2].split() + ["Return"],
+                           stderr=subprocess.DEVNULL)
+            time.sleep(every / 2)
+            subprocess.run(["xdotool", "key", "Escape"], stderr=subprocess.DEVNULL)
+            opened += 1
+            time.sleep(every / 2)
+            samples.append((time.monotonic() - began, rss_kib(clock.pid)))
+        first = min(samples, key=lambda s: abs(s[0] - 60))
+        last = samples[-1]
+        print(f"Soak {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC, "
+              f"{os.cpu_count()} cores: {opened} dialogs opened and closed in "
+              f"{last[0] / 60:.1f} min; resident memory {first[1] / 1024:.2f} MiB after "
+              f"{first[0]:.0f} s, {last[1] / 1024:.2f} MiB at the end: "
+              f"{(last[1] - first[1]) / 1024:+.2f} MiB (target: within 1 MiB); "
+              f"highest {max(s[1] for s in samples) / 1024:.2f} MiB.")
+    finally:
+        clock.terminate()
+        clock.wait()
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build")
+    parser.add_argument("--soak", action="store_true")
+    parser.add_argument("--minutes", type=float, default=10.0)
+    args = parser.parse_args()
+    if args.soak:
+        soak(args.build, args.minutes)
+    else:
+        side_by_side(args.build)
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,133 @@
+#include "app/Main.h"
+#include "platform/Panel.h"
+#include "tests/support/FakeTimeSource.h"
+#include "tests/support/TempConfig.h"
+#include "tests/support/TestMain.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+
+#include <xcb/xcb.h>
+
+// The clock window on a real X server with a window manager: its first paint
+// already shows the time, and a clock covered by another window draws nothing
+// until it is uncovered, then shows the current time at once.
+class TestClockOnX11 : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void firstPaintShowsTheTime();
+    void coveredClockCatchesUpWhenUncovered();
+};
+
+namespace {
+
+QDateTime at(int h, int m, int s, int ms = 0)
+{
+    return QDateTime(QDate(2026, 6, 1), QTime(h, m, s, ms), Qt::UTC);
+}
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// Calls back on each paint of the object it filters.
+class PaintSpy : public QObject
+{
+public:
+    explicit PaintSpy(std::function<void()> painted) : painted_(std::move(painted)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            painted_();
+        return false;
+    }
+
+private:
+    std::function<void()> painted_;
+};
+
+// A window above all others, over the whole screen.
+class Cover
+{
+public:
+    Cover() : id_(xcb_generate_id(connection()))
+    {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+        const uint32_t values[] = {screen->black_pixel, 1};
+        xcb_create_window(connection(), XCB_COPY_FROM_PARENT, id_, screen->root, 0, 0,
+                          screen->width_in_pixels, screen->height_in_pixels, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(connection(), id_);
+        xcb_flush(connection());
+    }
+    ~Cover()
+    {
+        xcb_destroy_window(connection(), id_);
+        xcb_flush(connection());
+    }
+    void lift()
+    {
+        xcb_unmap_window(connection(), id_);
+        xcb_flush(connection());
+    }
+
+private:
+    xcb_window_t id_;
+};
+
+} // namespace
+
+void TestClockOnX11::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !connection())
+        QSKIP("needs an X display");
+}
+
+void TestClockOnX11::firstPaintShowsTheTime()
+{
+    TempConfig config;
+    FakeTimeSource time(at(14, 5, 8, 500));
+    TfrmMain clock;
+    QStringList paintedCaptions;
+    PaintSpy spy([&] { paintedCaptions << clock.Panel1->Caption(); });
+    clock.Panel1->installEventFilter(&spy);
+    clock.show();
+    QTRY_VERIFY(!paintedCaptions.isEmpty());
+    QCOMPARE(paintedCaptions.first(), QStringLiteral("2:05:08 pm"));
+}
+
+void TestClockOnX11::coveredClockCatchesUpWhenUncovered()
+{
+    TempConfig config;
+    FakeTimeSource time(at(14, 5, 8, 500));
+    TfrmMain clock;
+    clock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clock));
+    time.advance(500);
+    QCOMPARE(clock.Panel1->Caption(), QStringLiteral("2:05:09 pm"));
+
+    Cover cover;
+    // Once X has told the clock it is covered, ticks leave the text alone.
+    QString shown;
+    QTRY_VERIFY_WITH_TIMEOUT(
+        (shown = clock.Panel1->Caption(), time.advance(1000), clock.Panel1->Caption() == shown),
+        10000);
+    time.advance(3000);
+    QCOMPARE(clock.Panel1->Caption(), shown);
+
+    time.advance(300);
+    const QString now = clock.TimeText();
+    QVERIFY(now != shown);
+    cover.lift();
+    QTRY_COMPARE(clock.Panel1->Caption(), now);
+}
+
+TOLVO_TEST_MAIN(TestClockOnX11)
+#include "tst_clockonx11.moc"
