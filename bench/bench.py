@@ -231,14 +231,17 @@ def soak(build, minutes=10.0, every=3.0):
     env = dict(os.environ, XDG_CONFIG_HOME=config, LANG="C.UTF-8", TZ="UTC")
     clock = subprocess.Popen([os.path.join(build, "tolvo")], env=env,
                              stderr=subprocess.DEVNULL)
+
+    def windows():
+        out = subprocess.run(["wmctrl", "-l", "-p"], stdout=subprocess.PIPE, text=True).stdout
+        return [l.split()[0] for l in out.splitlines()
+                if len(l.split()) > 2 and l.split()[2] == str(clock.pid)]
+
     try:
         window = None
         for _ in range(100):
-            out = subprocess.run(["wmctrl", "-l", "-p"], stdout=subprocess.PIPE, text=True).stdout
-            ids = [l.split()[0] for l in out.splitlines()
-                   if len(l.split()) > 2 and l.split()[2] == str(clock.pid)]
-            if ids:
-                window = ids[0]
+            if windows():
+                window = windows()[0]
                 break
             time.sleep(0.1)
         if not window:
@@ -246,6 +249,7 @@ def soak(build, minutes=10.0, every=3.0):
         began = time.monotonic()
         samples = []
         opened = 0
+        seen = 0
         items = ["Down", "Down Down"]  # "Options...", "About..."
         while time.monotonic() - began < minutes * 60:
             # Right-click the clock, pick a dialog, let it stand, close it.
@@ -257,6 +261,7 @@ def soak(build, minutes=10.0, every=3.0):
             subprocess.run(["xdotool", "key"] + items[opened % 2].split() + ["Return"],
                            stderr=subprocess.DEVNULL)
             time.sleep(every / 2)
+            seen += len(windows()) > 1
             subprocess.run(["xdotool", "key", "Escape"], stderr=subprocess.DEVNULL)
             opened += 1
             time.sleep(every / 2)
@@ -264,7 +269,7 @@ def soak(build, minutes=10.0, every=3.0):
         first = min(samples, key=lambda s: abs(s[0] - 60))
         last = samples[-1]
         print(f"Soak {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC, "
-              f"{os.cpu_count()} cores: {opened} dialogs opened and closed in "
+              f"{os.cpu_count()} cores: {opened} dialogs opened and closed ({seen} seen open) in "
               f"{last[0] / 60:.1f} min; resident memory {first[1] / 1024:.2f} MiB after "
               f"{first[0]:.0f} s, {last[1] / 1024:.2f} MiB at the end: "
               f"{(last[1] - first[1]) / 1024:+.2f} MiB (target: within 1 MiB); "
