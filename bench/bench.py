@@ -110,6 +110,7 @@ def side_by_side(build):
         for n in names:
             startups[n].append(observe(observer, programs[n], 0.2, 0.5, 0, env)["startup_ms"])
 
+    load_idle = loadavg()
     # One busy process per core beside the clock.
     busy = [subprocess.Popen([sys.executable, "-c", "while True: pass"])
             for _ in range(os.cpu_count() or 1)]
@@ -171,7 +172,8 @@ def side_by_side(build):
     header += ["tolvo / xclock", "tolvo / bare Qt"]
     lines = [
         f"Measured {datetime.datetime.now(datetime.timezone.utc):%Y-%m-%d %H:%M} UTC on "
-        f"{os.cpu_count()} cores, load average {load_before} before and {load_after} after, "
+        f"{os.cpu_count()} cores, load average {load_before} at the start, {load_idle} after "
+        f"the idle rounds and {load_after} after the loaded run, "
         f"{elapsed:.0f} s in all.",
         "",
         "| " + " | ".join(header) + " |",

@@ -241,8 +241,8 @@ int main(int argc, char** argv)
                 phase = Phase::Done;
                 break;
             case Phase::Warming:
-                // Start in the middle of a second, away from the redraws, and end
-                // in the middle of one, so the span holds whole seconds.
+                // Start in the middle of a second, away from the redraws, and so
+                // end in the middle of one: the span holds whole seconds.
                 if (!aligned) {
                     const double frac = realNow() - std::floor(realNow());
                     phaseEnd = now + (frac < 0.5 ? 0.5 - frac : 1.5 - frac);
@@ -254,7 +254,7 @@ int main(int argc, char** argv)
                     serverBefore = sample(serverPid);
                 measureFrom = realNow();
                 phase = Phase::Measuring;
-                phaseEnd = now + measure + 0.5;
+                phaseEnd = now + measure;
                 break;
             case Phase::Measuring:
                 after = sample(child);
@@ -386,7 +386,7 @@ int main(int argc, char** argv)
     std::printf(", \"lags_ms\": [");
     int without = 0, twice = 0, seconds = 0;
     const char* sep = "";
-    for (double s = std::ceil(measureFrom); s + 1 <= measureTo; s += 1) {
+    for (double s = std::ceil(measureFrom); s < measureTo; s += 1) {
         ++seconds;
         int n = 0;
         double firstAt = -1;
