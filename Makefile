@@ -1,5 +1,5 @@
 # The two commands of the README; both set up a fresh Debian machine themselves.
-.PHONY: run test build deps
+.PHONY: run test build deps package
 
 deps:
 	@scripts/deps.sh
@@ -13,3 +13,7 @@ run: build
 
 test:
 	scripts/test.sh
+
+# A Debian package of the installed tree, in build/.
+package: build
+	cd build && cpack -G DEB

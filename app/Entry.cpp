@@ -1,3 +1,4 @@
+#include "app/Desktop.h"
 #include "app/Main.h"
 #include "dialogs/About.h"
 #include "dialogs/Options.h"
@@ -7,8 +8,10 @@
 
 int main(int argc, char** argv)
 {
+    PreferX11WhenAvailable();
     TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Tolvo Clock"));
+    app.setDesktopFileName(QStringLiteral(TOLVO_APP_ID));
     app.setWindowIcon(QIcon(QStringLiteral(":/tolvo/tolvo.png")));
     TfrmMain main;
     TfrmOptions options;

@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/Desktop.h"
 #include "dialogs/About.h"
 #include "dialogs/Options.h"
 #include "platform/Panel.h"
@@ -10,8 +11,11 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QScreen>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -34,6 +38,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     Panel1 = new TPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->SetBevels(TPanel::Bevel::Raised, TPanel::Bevel::Lowered);
+    MakeClockPanelAccessible(Panel1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel1);
@@ -156,6 +161,46 @@ void TfrmMain::contextMenuEvent(QContextMenuEvent* event)
                           ? Panel1->mapToGlobal(Panel1->rect().center())
                           : event->globalPos();
     PopupMenu1->popup(at);
+}
+
+void TfrmMain::setVisible(bool visible)
+{
+    // Before the window is first made, so it is placed once and where it will stay.
+    if (visible && !shown_) {
+        shown_ = true;
+        moveOntoScreen();
+    }
+    QWidget::setVisible(visible);
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+F10 opens the menu as the Menu key does (the platform sends that one).
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint centre = Panel1->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, Panel1->mapTo(this, centre),
+                               Panel1->mapToGlobal(centre));
+        contextMenuEvent(&menu);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// A clock wholly off every screen (a monitor gone since the last save, or a
+// hand-edited file) could be neither seen nor moved: it opens on the primary
+// screen instead. The stored place is only replaced by the next save.
+void TfrmMain::moveOntoScreen()
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    QList<QRect> screens;
+    for (const QScreen* s : QGuiApplication::screens())
+        screens.append(s->geometry());
+    const QRect frame = frameGeometry();
+    const QPoint at = OnScreenPlace(frame, screens, primary->availableGeometry());
+    if (at != frame.topLeft())
+        move(at);
 }
 
 void TfrmMain::applyOuterSize()

@@ -18,6 +18,8 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
+    void setVisible(bool visible) override;
+
     TPanel* Panel1;
     QMenu* PopupMenu1;
     QAction* BackgroundColor1;
@@ -62,14 +64,17 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyOuterSize();
+    void moveOntoScreen();
 
     TimeFields timeFields_;
     int fontSize_ = 0;
     QSize outerSize_;
     bool outerSizePending_ = false;
+    bool shown_ = false;
 };
 
 extern TfrmMain* frmMain;
