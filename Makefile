@@ -1,5 +1,5 @@
 # The two commands of the README; both set up a fresh Debian machine themselves.
-.PHONY: run test build deps package
+.PHONY: run test build deps package screenshots
 
 deps:
 	@scripts/deps.sh
@@ -17,3 +17,7 @@ test:
 # A Debian package of the installed tree, in build/.
 package: build
 	cd build && cpack -G DEB
+
+# Pictures of the clock and its dialogs for the README and the metainfo, in docs/.
+screenshots: build
+	scripts/with-display.sh scripts/screenshots.sh

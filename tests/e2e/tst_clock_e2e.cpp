@@ -14,10 +14,12 @@ class TestClockE2E : public QObject
 private slots:
     void opensAtDefaultBoundsInBlue();
     void storedBoundsAndColourApplied();
+    void storedMaximizedRestoresToStoredBounds();
     void rightClickOpensMenuAtPointer();
     void closing_data();
     void closing();
-    void sigtermSavesNothing();
+    void sessionEndSavesNothing_data();
+    void sessionEndSavesNothing();
 };
 
 namespace {
@@ -46,8 +48,7 @@ void TestClockE2E::opensAtDefaultBoundsInBlue()
 {
     TempConfig config;
     Clock clock(config.folder());
-    QVERIFY(clock.start());
-    const auto w = clock.waitForWindow("Tolvo Clock");
+    const auto w = clock.open();
     QVERIFY(w);
     QTRY_COMPARE(frameOf(*w), QRect(1, 1, 321, 81));
     QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
@@ -58,6 +59,7 @@ void TestClockE2E::opensAtDefaultBoundsInBlue()
         for (int x = 0; x < shot.width(); ++x)
             white += shot.pixelColor(x, y) == QColor(255, 255, 255);
     QVERIFY2(white > 50, qPrintable(QString::number(white)));
+    QVERIFY(run("xprop", {"-id", w->id, "_NET_WM_ICON"}).contains("Icon (32 x 32)"));
     QVERIFY(!config.iniExists());
 }
 
@@ -66,19 +68,30 @@ void TestClockE2E::storedBoundsAndColourApplied()
     TempConfig config;
     config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\nMainColor=255\n");
     Clock clock(config.folder());
-    QVERIFY(clock.start());
-    const auto w = clock.waitForWindow("Tolvo Clock");
+    const auto w = clock.open();
     QVERIFY(w);
     QTRY_COMPARE(frameOf(*w), QRect(200, 150, 400, 120));
     QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(255, 0, 0));
+}
+
+void TestClockE2E::storedMaximizedRestoresToStoredBounds()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\nMaximized=1\n");
+    Clock clock(config.folder());
+    const auto w = clock.open();
+    QVERIFY(w);
+    const QSize screen = grabScreen().size();
+    QTRY_VERIFY(frameOf(*w).width() >= screen.width() - 2);
+    run("wmctrl", {"-i", "-r", w->id, "-b", "remove,maximized_vert,maximized_horz"});
+    QTRY_COMPARE(frameOf(*w), QRect(200, 150, 400, 120));
 }
 
 void TestClockE2E::rightClickOpensMenuAtPointer()
 {
     TempConfig config;
     Clock clock(config.folder());
-    QVERIFY(clock.start());
-    const auto w = clock.waitForWindow("Tolvo Clock");
+    const auto w = clock.open();
     QVERIFY(w);
     QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
     const QPoint at = geometry(w->id).client.center() + QPoint(-80, 0);
@@ -110,8 +123,7 @@ void TestClockE2E::closing()
     const QByteArray before = saveOnExit ? SaveOnExitFile : QByteArray("[Properties]\nLeft=30\n");
     config.writeIni(before);
     Clock clock(config.folder());
-    QVERIFY(clock.start());
-    const auto w = clock.waitForWindow("Tolvo Clock");
+    const auto w = clock.open();
     QVERIFY(w);
     QTRY_VERIFY(geometry(w->id).frame.width() > 0);
 
@@ -141,14 +153,46 @@ void TestClockE2E::closing()
         QVERIFY2(after.contains(line), line);
 }
 
-void TestClockE2E::sigtermSavesNothing()
+void TestClockE2E::sessionEndSavesNothing_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("SIGTERM") << "SIGTERM";
+    QTest::newRow("SIGHUP") << "SIGHUP";
+    QTest::newRow("display gone") << "display";
+}
+
+void TestClockE2E::sessionEndSavesNothing()
+{
+    QFETCH(QString, how);
     TempConfig config;
     config.writeIni(SaveOnExitFile);
+
+    // The display's end is played on a screen of the test's own.
+    QProcess xvfb;
+    QByteArray ownDisplay;
+    const QByteArray display = qgetenv("DISPLAY");
+    if (how == "display") {
+        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        QVERIFY(xvfb.waitForStarted());
+        QTRY_VERIFY(xvfb.canReadLine());
+        ownDisplay = ":" + xvfb.readLine().trimmed();
+        qputenv("DISPLAY", ownDisplay);
+    }
     Clock clock(config.folder());
-    QVERIFY(clock.start());
-    QVERIFY(clock.waitForWindow("Tolvo Clock"));
-    clock.signal(SIGTERM);
+    const bool started = clock.start();
+    qputenv("DISPLAY", display);
+    QVERIFY(started);
+
+    if (how == "display") {
+        // No window manager there: wait until the clock has drawn, then end the screen.
+        QTRY_VERIFY(
+            run("xwininfo", {"-display", ownDisplay, "-root", "-tree"}).contains("Tolvo Clock"));
+        xvfb.terminate();
+        QVERIFY(xvfb.waitForFinished());
+    } else {
+        QVERIFY(clock.waitForWindow("Tolvo Clock"));
+        clock.signal(how == "SIGTERM" ? SIGTERM : SIGHUP);
+    }
     QVERIFY(clock.waitForExit());
     QCOMPARE(config.readIni(), SaveOnExitFile);
 }

@@ -31,9 +31,7 @@ void movePointer(QPoint to)
 // Started, shown, active and painted blue.
 std::optional<Window> startClock(Clock& clock)
 {
-    if (!clock.start())
-        return std::nullopt;
-    auto w = clock.waitForWindow("Tolvo Clock");
+    auto w = clock.open();
     if (!w)
         return std::nullopt;
     activate(w->id);
@@ -138,8 +136,7 @@ void TestDesktopE2E::storedPlace()
                                .toLatin1();
     config.writeIni(ini);
     Clock clock(config.folder());
-    QVERIFY(clock.start());
-    const auto w = clock.waitForWindow("Tolvo Clock");
+    const auto w = clock.open();
     QVERIFY(w);
     QTRY_COMPARE(geometry(w->id).frame, opens);
     QCOMPARE(config.readIni(), ini);

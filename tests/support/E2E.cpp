@@ -140,6 +140,13 @@ bool Clock::start()
     return process_.waitForStarted(5000);
 }
 
+std::optional<Window> Clock::open(int timeoutMs)
+{
+    if (!start())
+        return std::nullopt;
+    return waitForWindow(QStringLiteral("Tolvo Clock"), timeoutMs);
+}
+
 std::optional<Window> Clock::findWindow(const QString& title) const
 {
     for (const Window& w : windows())

@@ -57,6 +57,8 @@ public:
     ~Clock(); // kills it if still running
 
     bool start();
+    // Starts it and waits for the clock window to be mapped.
+    std::optional<Window> open(int timeoutMs = 5000);
     qint64 pid() const { return process_.processId(); }
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }
     // The first of its windows with this title; waits up to timeoutMs.
