@@ -62,18 +62,22 @@ public:
 
 const char* const ClockPanelProperty = "tolvoClockPanel";
 
-QAccessibleInterface* clockPanelFactory(const QString& className, QObject* object)
+QAccessibleInterface* clockFactory(const QString& className, QObject* object)
 {
-    if (className != QLatin1String("TPanel") || !object->property(ClockPanelProperty).toBool())
-        return nullptr;
-    return new ClockPanelAccessible(static_cast<TPanel*>(object));
+    // The clock window is a plain widget, which Qt would offer as a mere filler: a
+    // screen reader names the window it enters only when it is a frame.
+    if (className == QLatin1String("TfrmMain"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (className == QLatin1String("TPanel") && object->property(ClockPanelProperty).toBool())
+        return new ClockPanelAccessible(static_cast<TPanel*>(object));
+    return nullptr;
 }
 
 } // namespace
 
 void MakeClockPanelAccessible(TPanel* panel)
 {
-    static const bool installed = (QAccessible::installFactory(clockPanelFactory), true);
+    static const bool installed = (QAccessible::installFactory(clockFactory), true);
     Q_UNUSED(installed);
     panel->setProperty(ClockPanelProperty, true);
     panel->setAccessibleName(QStringLiteral("Tolvo Clock"));

@@ -21,5 +21,6 @@ void PreferX11WhenAvailable();
 QPoint OnScreenPlace(const QRect& frame, const QList<QRect>& screens, const QRect& primaryArea);
 
 // Gives the clock panel its accessible name and lets assistive technology read
-// the time when it asks, without announcing every change of the second.
+// the time when it asks, without announcing every change of the second; the
+// clock window itself shows as a frame.
 void MakeClockPanelAccessible(TPanel* panel);

@@ -169,6 +169,8 @@ void TestDesktopGui::panelAccessible()
     // A screen reader walks down from the window to the panel.
     QAccessibleInterface* window = QAccessible::queryAccessibleInterface(&main);
     QVERIFY(window);
+    QCOMPARE(window->role(), QAccessible::Window);
+    QCOMPARE(window->text(QAccessible::Name), QStringLiteral("Tolvo Clock"));
     QAccessibleInterface* panel = nullptr;
     for (int i = 0; i < window->childCount(); ++i)
         if (window->child(i)->object() == main.Panel1)
