@@ -9,6 +9,7 @@ packages=(
     xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick
     qt6-wayland desktop-file-utils appstream dpkg-dev file
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+    weston
 )
 missing=()
 for p in "${packages[@]}"; do
