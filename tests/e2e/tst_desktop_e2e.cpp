@@ -17,6 +17,8 @@ private slots:
     void altF4ClosesLikeExit();
     void storedPlace_data();
     void storedPlace();
+    void clockFollowsScreenDensity_data();
+    void clockFollowsScreenDensity();
 };
 
 namespace {
@@ -40,6 +42,54 @@ std::optional<Window> startClock(Clock& clock)
            !deadline.hasExpired())
         QTest::qWait(50);
     return w;
+}
+
+// The X resources' Xft.dpi, which Qt takes as the screen's logical DPI, for the
+// guard's lifetime.
+class ScreenDpi
+{
+public:
+    explicit ScreenDpi(int dpi) { set(dpi); }
+    ~ScreenDpi() { set(96); }
+
+private:
+    static void set(int dpi)
+    {
+        QProcess xrdb;
+        xrdb.start("xrdb", {"-merge"});
+        xrdb.write(QByteArray("Xft.dpi: ") + QByteArray::number(dpi) + "\n");
+        xrdb.closeWriteChannel();
+        xrdb.waitForFinished();
+    }
+};
+
+struct ClockLook
+{
+    QSize frame;        // the window manager's frame stays as thick as it was
+    int textHeight = 0; // rows from the top of the digits to the foot of the "p"
+};
+
+// The default clock as it stands on the screen, in device pixels.
+ClockLook lookAtClock()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=20\nTop=20\n");
+    Clock clock(config.folder());
+    const auto w = startClock(clock);
+    if (!w)
+        return {};
+    QTest::qWait(300);
+    const Geometry g = geometry(w->id);
+    const QRect client = g.client;
+    const QImage shot = grabScreen().copy(client.adjusted(6, 6, -6, -6));
+    int top = shot.height(), bottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) == QColor(255, 255, 255)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return {g.frame.size(), bottom - top + 1};
 }
 
 } // namespace
@@ -140,6 +190,41 @@ void TestDesktopE2E::storedPlace()
     QVERIFY(w);
     QTRY_COMPARE(geometry(w->id).frame, opens);
     QCOMPARE(config.readIni(), ini);
+}
+
+void TestDesktopE2E::clockFollowsScreenDensity_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QByteArray>("scaleFactor");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("144 dpi") << 144 << QByteArray() << 1.5;
+    QTest::newRow("192 dpi") << 192 << QByteArray() << 2.0;
+    QTest::newRow("QT_SCALE_FACTOR=2") << 96 << QByteArray("2") << 2.0;
+}
+
+// The 20-point clock text and the window grow with the screen's logical DPI.
+void TestDesktopE2E::clockFollowsScreenDensity()
+{
+    QFETCH(int, dpi);
+    QFETCH(QByteArray, scaleFactor);
+    QFETCH(double, scale);
+    const ClockLook plain = lookAtClock();
+    QVERIFY(plain.textHeight > 10);
+    ClockLook scaled;
+    {
+        const ScreenDpi density(dpi);
+        if (!scaleFactor.isEmpty())
+            qputenv("QT_SCALE_FACTOR", scaleFactor);
+        scaled = lookAtClock();
+        qunsetenv("QT_SCALE_FACTOR");
+    }
+    qInfo() << "96 dpi:" << plain.frame << plain.textHeight << "scaled:" << scaled.frame
+            << scaled.textHeight;
+    QVERIFY2(qAbs(scaled.textHeight - scale * plain.textHeight) <= 0.1 * scale * plain.textHeight,
+             qPrintable(QString::number(scaled.textHeight)));
+    // The stored size is in logical pixels: the whole window grows.
+    QVERIFY(qAbs(scaled.frame.width() - scale * plain.frame.width()) <= 3 * scale);
+    QVERIFY(qAbs(scaled.frame.height() - scale * plain.frame.height()) <= 3 * scale);
 }
 
 QTEST_MAIN(TestDesktopE2E)
