@@ -1,11 +1,13 @@
 #!/usr/bin/env bash
-# Writes pictures of the clock and its two dialogs to docs/, each window with its
-# frame, taken on the current X display (make screenshots runs this on a fresh
-# Xvfb with openbox). The clock starts from default settings.
+# Writes pictures of the clock and its two dialogs to docs/ (or OUT_DIR), each
+# window with its frame, taken on the current X display (make screenshots runs
+# this on a fresh Xvfb with openbox). The clock starts from default settings.
+# usage: screenshots.sh [OUT_DIR]
 set -euo pipefail
 cd "$(dirname "$0")/.."
-binary=${TOLVO_BINARY:-build/tolvo}
-mkdir -p docs
+binary=$(realpath "${TOLVO_BINARY:-build/tolvo}")
+out=${1:-docs}
+mkdir -p "$out"
 config=$(mktemp -d)
 trap 'kill "$pid" 2>/dev/null || true; rm -rf "$config"' EXIT
 export XDG_CONFIG_HOME=$config QT_QPA_PLATFORM=xcb
@@ -36,4 +38,4 @@ shot() { # id file: the window with its frame, as a PNG
 }
 
 clock=$(window "Tolvo Clock")
-shot "$clock" docs/clock.png
+shot "$clock" "$out/clock.png"
