@@ -1,6 +1,7 @@
 #include "tests/support/E2E.h"
 #include "tests/support/TempConfig.h"
 
+#include <QScopeGuard>
 #include <QtTest>
 
 using namespace E2E;
@@ -15,6 +16,7 @@ private slots:
     void keyboardOpensMenuAtPanelCentre();
     void altF4ClosesLikeExit_data();
     void altF4ClosesLikeExit();
+    void altF4WithFailingSaveKeepsClock();
     void storedPlace_data();
     void storedPlace();
     void clockFollowsScreenDensity_data();
@@ -157,6 +159,41 @@ void TestDesktopE2E::altF4ClosesLikeExit()
     for (const char* line : {"\nLeft=70\n", "\nTop=60\n", "\nWidth=400\n", "\nHeight=100\n",
                              "\nMaximized=0\n", "\n[Application]\nProgramName=Tolvo.exe\n"})
         QVERIFY2(after.contains(line), line);
+}
+
+// As with "Exit": a save that fails is reported, and the clock stays open until
+// the file can be written.
+void TestDesktopE2E::altF4WithFailingSaveKeepsClock()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nSaveOnExit=1\n");
+    Clock clock(config.folder());
+    const auto w = startClock(clock);
+    QVERIFY(w);
+    // An immutable folder takes no temporary file, even from root.
+    QCOMPARE(QProcess::execute("chattr", {"+i", config.folder()}), 0);
+    const auto writable = qScopeGuard([&] {
+        QProcess::execute("chattr", {"-i", config.folder()});
+    });
+    key("alt+F4");
+    auto windowsOfClock = [&] {
+        int n = 0;
+        for (const Window& x : windows())
+            n += x.pid == clock.pid() && x.title == "Tolvo Clock";
+        return n;
+    };
+    QTRY_COMPARE(windowsOfClock(), 2); // the clock and the error box
+    QVERIFY(clock.isRunning());
+    key("Return");
+    QTRY_COMPARE(windowsOfClock(), 1);
+    QCOMPARE(QProcess::execute("chattr", {"-i", config.folder()}), 0);
+    QVERIFY(clock.isRunning());
+    activate(w->id);
+    QTest::qWait(200);
+    key("alt+F4");
+    QVERIFY(clock.waitForExit(5000));
+    QCOMPARE(clock.exitCode(), 0);
+    QVERIFY(config.readIni().contains("\nLeft=1\n"));
 }
 
 void TestDesktopE2E::storedPlace_data()
