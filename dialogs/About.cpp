@@ -38,7 +38,11 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TDialogForm(490, 217, parent)
 {
     setObjectName(QStringLiteral("frmAbout"));
     setWindowTitle(QStringLiteral("About"));
+    frmAbout = this;
+}
 
+void TfrmAbout::CreateControls()
+{
     for (TPanel** panel : {&Panel1, &Panel2}) {
         *panel = new TPanel(this);
         (*panel)->SetBevels(TPanel::Bevel::None, TPanel::Bevel::Lowered);
@@ -75,8 +79,6 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TDialogForm(490, 217, parent)
     // Docked to the bottom edge, across the full width.
     const int notesHeight = Scaled(NotesHeight);
     Memo2->setGeometry(0, height() - notesHeight, width(), notesHeight);
-
-    frmAbout = this;
 }
 
 void TfrmAbout::FitCaptions()

@@ -12,16 +12,18 @@ class TfrmAbout : public TDialogForm
 public:
     explicit TfrmAbout(QWidget* parent = nullptr);
 
-    TPanel* Panel1;
-    TPanel* Panel2;
-    QPushButton* Button1;
-    QPlainTextEdit* Memo2;
+    // Made at the first showing, or by EnsureControls.
+    TPanel* Panel1 = nullptr;
+    TPanel* Panel2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
 
     void FormActivate();
     void Button1Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void CreateControls() override;
     void FitCaptions() override;
 };
 

@@ -43,12 +43,20 @@ void TDialogForm::FitCaption(QWidget* w)
         w->resize(wanted, w->height());
 }
 
+void TDialogForm::EnsureControls()
+{
+    if (controlsMade_)
+        return;
+    controlsMade_ = true;
+    CreateControls();
+    ensurePolished();
+    FitCaptions();
+}
+
 void TDialogForm::setVisible(bool visible)
 {
-    if (visible && !shownBefore_) {
-        ensurePolished();
-        FitCaptions();
-    }
+    if (visible)
+        EnsureControls();
     // The first showing centres the dialog on the screen (never above or left of
     // its available area); marking it moved then keeps every later showing where
     // the user last left it.

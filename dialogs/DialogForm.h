@@ -16,19 +16,24 @@ public:
     // A length of the 120-pixels-per-inch layout on this screen.
     int Scaled(int pixels) const;
 
+    // Makes the controls, once. The first showing does it, so that start-up
+    // does not pay for them (an editable text field costs milliseconds).
+    void EnsureControls();
+
     void setVisible(bool visible) override;
 
 protected:
+    virtual void CreateControls() = 0;
     // Gives w its box of the layout, in pixels at 120 pixels per inch.
     void SetBounds(QWidget* w, int left, int top, int width, int height) const;
     // Widens w when its caption wants more room than its scaled box gives.
     static void FitCaption(QWidget* w);
-    // Runs once, before the first showing: the font is known then, so the caption
-    // sizes are too, and start-up does not pay for measuring them.
+    // Runs once, after the controls are made.
     virtual void FitCaptions() {}
 
 private:
     double scale_;
+    bool controlsMade_ = false;
     bool shownBefore_ = false;
 };
 

@@ -87,7 +87,11 @@ TfrmOptions::TfrmOptions(QWidget* parent) : TDialogForm(425, 207, parent)
 {
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
+    frmOptions = this;
+}
 
+void TfrmOptions::CreateControls()
+{
     Button2 = new QPushButton(QStringLiteral("Clock Font"), this);
     Button2->setObjectName(QStringLiteral("Button2"));
     SetBounds(Button2, 40, 24, 129, 25);
@@ -146,8 +150,6 @@ TfrmOptions::TfrmOptions(QWidget* parent) : TDialogForm(425, 207, parent)
     connect(Button1, &QPushButton::clicked, this, &TfrmOptions::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TfrmOptions::Button2Click);
     connect(Button3, &QPushButton::clicked, this, &TfrmOptions::Button3Click);
-
-    frmOptions = this;
 }
 
 void TfrmOptions::FitCaptions()
@@ -179,7 +181,8 @@ void TfrmOptions::keyPressEvent(QKeyEvent* event)
 void TfrmOptions::done(int result)
 {
     // Every way of closing comes here: OK, the frame's close button, Escape.
-    FormClose();
+    if (CheckBox1)
+        FormClose();
     TDialogForm::done(result);
 }
 

@@ -43,14 +43,15 @@ class TfrmOptions : public TDialogForm
 public:
     explicit TfrmOptions(QWidget* parent = nullptr);
 
-    QPushButton* Button1;
-    QPushButton* Button2;
-    QPushButton* Button3;
-    QLabel* Label1;
-    TChangeComboBox* ComboBox1;
-    QFrame* Bevel2;
-    QFrame* Bevel3;
-    QCheckBox* CheckBox1;
+    // Made at the first showing, or by EnsureControls.
+    QPushButton* Button1 = nullptr;
+    QPushButton* Button2 = nullptr;
+    QPushButton* Button3 = nullptr;
+    QLabel* Label1 = nullptr;
+    TChangeComboBox* ComboBox1 = nullptr;
+    QFrame* Bevel2 = nullptr;
+    QFrame* Bevel3 = nullptr;
+    QCheckBox* CheckBox1 = nullptr;
     TFontChooser* FontDialog1 = nullptr; // made when first needed
 
     void FormActivate();
@@ -65,6 +66,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void CreateControls() override;
     void FitCaptions() override;
 };
 

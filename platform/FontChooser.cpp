@@ -16,6 +16,9 @@
 #include <QPushButton>
 #include <QVBoxLayout>
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // The sample cannot draw every size; it shows the nearest one it can.
@@ -220,7 +223,12 @@ void TFontChooser::familyPicked()
 void TFontChooser::fillStyles(const QString& preferred)
 {
     const QString family = currentFamily();
-    const QStringList styles = QFontDatabase::styles(family);
+    // Lighter before heavier, upright before slanted: Regular, Italic, Bold...
+    QStringList styles = QFontDatabase::styles(family);
+    std::stable_sort(styles.begin(), styles.end(), [&](const QString& a, const QString& b) {
+        return std::pair(QFontDatabase::weight(family, a), QFontDatabase::italic(family, a)) <
+               std::pair(QFontDatabase::weight(family, b), QFontDatabase::italic(family, b));
+    });
     StyleList->blockSignals(true);
     StyleList->clear();
     StyleList->addItems(styles);

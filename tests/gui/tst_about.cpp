@@ -71,6 +71,8 @@ void TestAbout::layout()
 void TestAbout::textsFilledOnEveryShowing()
 {
     TfrmAbout about;
+    QVERIFY(about.findChildren<QWidget*>().isEmpty()); // start-up makes no controls
+    about.EnsureControls();
     QCOMPARE(about.Panel1->Caption(), QString());
     QCOMPARE(about.Panel2->Caption(), QString());
     for (int showing = 0; showing < 2; ++showing) {
@@ -156,6 +158,7 @@ void TestAbout::notesSelectableNotEditable()
 void TestAbout::notesLook()
 {
     TfrmAbout about;
+    about.EnsureControls();
     const QPlainTextEdit* memo = about.Memo2;
     QCOMPARE(memo->font().family(), QStringLiteral("Courier New"));
     QCOMPARE(QFontInfo(memo->font()).pixelSize(), scaled(13));

@@ -47,7 +47,7 @@ private slots:
     void everyCloseTakesTheCheckBox_data();
     void everyCloseTakesTheCheckBox();
     void centredFirstThenWhereLeft();
-    void fontChooserMadeOnFirstUse();
+    void controlsAndChooserMadeWhenFirstNeeded();
     void cancelledChooserTakesTheStartingFont();
     void boldChoiceTakesOnlyFaceSizeAndColour();
 
@@ -465,11 +465,15 @@ void TestOptions::centredFirstThenWhereLeft()
     QCOMPARE(dlg().pos(), QPoint(30, 40));
 }
 
-void TestOptions::fontChooserMadeOnFirstUse()
+void TestOptions::controlsAndChooserMadeWhenFirstNeeded()
 {
+    // Start-up makes the dialog alone; its first showing makes the controls, and
+    // the first "Clock Font" the chooser.
+    QVERIFY(dlg().findChildren<QWidget*>().isEmpty());
+    showDialog();
+    QVERIFY(dlg().findChild<QComboBox*>("ComboBox1"));
     QVERIFY(!dlg().findChild<TFontChooser*>());
     QVERIFY(!dlg().FontDialog1);
-    showDialog();
     ModalWatcher<TFontChooser> watcher([](TFontChooser* c) { c->reject(); });
     dlg().Button2->click();
     QCOMPARE(watcher.seen(), 1);
