@@ -7,12 +7,12 @@
 #include <QFileInfo>
 
 #include <cerrno>
-#include <utility>
 #include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace FileIO {
 namespace {
@@ -169,7 +169,7 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
     if (value.size() > MaxValueLength) {
         // Never split a surrogate pair.
         value.truncate(value.at(MaxValueLength - 1).isHighSurrogate() ? MaxValueLength - 1
-                                                                       : MaxValueLength);
+                                                                      : MaxValueLength);
     }
     return value;
 }
