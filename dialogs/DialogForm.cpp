@@ -3,6 +3,9 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
+
+#include <algorithm>
 
 namespace {
 
@@ -57,14 +60,33 @@ void TDialogForm::setVisible(bool visible)
 {
     if (visible)
         EnsureControls();
-    // The first showing centres the dialog on the screen (never above or left of
-    // its available area); marking it moved then keeps every later showing where
-    // the user last left it.
-    QDialog::setVisible(visible);
+    // The first showing centres the dialog on the screen; being moved, it opens
+    // from then on where the user last left it.
     if (visible && !shownBefore_) {
         shownBefore_ = true;
-        setAttribute(Qt::WA_Moved);
+        centreOnScreen();
     }
+    QDialog::setVisible(visible);
+}
+
+void TDialogForm::centreOnScreen()
+{
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    // The frame is not known before the window manager has framed the window:
+    // take that of a window it has framed already, as the clock window.
+    QMargins frame;
+    for (const QWindow* w : QGuiApplication::topLevelWindows())
+        if (w->isVisible() && !w->frameMargins().isNull()) {
+            frame = w->frameMargins();
+            break;
+        }
+    const QRect area = screen->availableGeometry();
+    const QSize outer = size().grownBy(frame);
+    const int left = area.left() + (area.width() - outer.width()) / 2;
+    const int top = area.top() + (area.height() - outer.height()) / 2;
+    move(std::max(left, area.left()), std::max(top, area.top()));
 }
 
 void SubstituteDialogFonts()

@@ -32,6 +32,8 @@ protected:
     virtual void FitCaptions() {}
 
 private:
+    void centreOnScreen();
+
     double scale_;
     bool controlsMade_ = false;
     bool shownBefore_ = false;

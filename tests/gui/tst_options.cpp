@@ -449,6 +449,9 @@ void TestOptions::everyCloseTakesTheCheckBox()
 
 void TestOptions::centredFirstThenWhereLeft()
 {
+    // The clock window is up and framed, as it is when the menu opens the dialog.
+    f->main.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&f->main));
     showDialog();
     const QRect screen = dlg().screen()->availableGeometry();
     const QRect frame = dlg().frameGeometry();
