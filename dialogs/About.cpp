@@ -5,6 +5,7 @@
 
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 TfrmAbout* frmAbout = nullptr;
 
@@ -89,6 +90,9 @@ void TfrmAbout::FitCaptions()
 void TfrmAbout::showEvent(QShowEvent* event)
 {
     TDialogForm::showEvent(event);
+    // Shown by the program, not restored by the window manager.
+    if (event->spontaneous())
+        return;
     FormActivate();
     Button1->setFocus(Qt::OtherFocusReason);
 }

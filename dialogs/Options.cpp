@@ -11,6 +11,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 
 TfrmOptions* frmOptions = nullptr;
 
@@ -163,6 +164,9 @@ void TfrmOptions::FitCaptions()
 void TfrmOptions::showEvent(QShowEvent* event)
 {
     TDialogForm::showEvent(event);
+    // Shown by the program, not restored by the window manager.
+    if (event->spontaneous())
+        return;
     FormActivate();
     Button1->setFocus(Qt::OtherFocusReason);
 }
