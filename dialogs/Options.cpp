@@ -43,8 +43,8 @@ void TChangeComboBox::changed()
     if (pending_)
         return;
     pending_ = true;
-    // Changes that the events below do not cover (a pick with the mouse, a paste
-    // with the middle button, a drop) run from the event loop, before the next input.
+    // Changes made through other widgets (a pick in the list, a paste with the
+    // middle button, a drop on the text) run from the event loop.
     QCoreApplication::postEvent(this, new QEvent(ChangeEvent));
 }
 
@@ -63,25 +63,11 @@ bool TChangeComboBox::event(QEvent* event)
         runChange();
         return true;
     }
-    return QComboBox::event(event);
-}
-
-void TChangeComboBox::keyPressEvent(QKeyEvent* event)
-{
-    QComboBox::keyPressEvent(event);
+    // A key, a wheel turn or an input method's text that changed the box is
+    // handled as soon as the box is done with it, outside its own handling.
+    const bool handled = QComboBox::event(event);
     runChange();
-}
-
-void TChangeComboBox::inputMethodEvent(QInputMethodEvent* event)
-{
-    QComboBox::inputMethodEvent(event);
-    runChange();
-}
-
-void TChangeComboBox::wheelEvent(QWheelEvent* event)
-{
-    QComboBox::wheelEvent(event);
-    runChange();
+    return handled;
 }
 
 TfrmOptions::TfrmOptions(QWidget* parent) : TDialogForm(425, 207, parent)

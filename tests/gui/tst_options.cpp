@@ -65,7 +65,7 @@ private:
     TfrmOptions& dlg() { return f->options; }
     TPanel& panel() { return *f->main.Panel1; }
     void showDialog();
-    void typeInBox(const QString& text, int failing);
+    void typeInBox(const QString& text);
     QColor panelPixel();
 };
 
@@ -99,11 +99,8 @@ void TestOptions::showDialog()
     QVERIFY(QTest::qWaitForWindowActive(&dlg()));
 }
 
-void TestOptions::typeInBox(const QString& text, int failing)
+void TestOptions::typeInBox(const QString& text)
 {
-    // A key whose change fails is abandoned, which QTest reports.
-    for (int i = 0; i < failing; ++i)
-        QTest::ignoreMessage(QtWarningMsg, "Keyboard event not accepted by receiving widget");
     dlg().ComboBox1->setFocus();
     dlg().ComboBox1->lineEdit()->clear();
     QTest::keyClicks(dlg().ComboBox1, text);
@@ -291,7 +288,7 @@ void TestOptions::typing()
     Settings.MainColor = clRed;
     panel().SetColor(clRed);
     showDialog();
-    typeInBox(typed, int(reported.size()));
+    typeInBox(typed);
     QCOMPARE(errors, reported);
     QCOMPARE(Settings.MainColor, mainColor);
     QCOMPARE(dlg().ComboBox1->currentText(), typed);
@@ -334,7 +331,7 @@ void TestOptions::systemColourShownByValueNextTime()
     p.setColor(QPalette::Active, QPalette::Button, buttonFace);
     QGuiApplication::setPalette(p);
     showDialog();
-    typeInBox(QStringLiteral("BtnFace"), 6);
+    typeInBox(QStringLiteral("BtnFace"));
     QCOMPARE(Settings.MainColor, FromQColor(buttonFace));
     dlg().Button1->click();
     showDialog();
@@ -355,7 +352,7 @@ void TestOptions::errorBoxGivesTheFocusBack()
         QCOMPARE(box->standardButtons(), QMessageBox::Ok);
         box->button(QMessageBox::Ok)->click();
     });
-    typeInBox(QStringLiteral("Blu"), 3);
+    typeInBox(QStringLiteral("Blu"));
     QCOMPARE(boxes, QStringList({"Tolvo Clock|'clB' is not a valid integer value.",
                                  "Tolvo Clock|'clBl' is not a valid integer value.",
                                  "Tolvo Clock|'clBlu' is not a valid integer value."}));
