@@ -2,7 +2,9 @@
 
 #include <QFont>
 #include <QGuiApplication>
+#include <QPushButton>
 #include <QScreen>
+#include <QStyle>
 #include <QWindow>
 
 #include <algorithm>
@@ -41,7 +43,15 @@ void TDialogForm::SetBounds(QWidget* w, int left, int top, int width, int height
 
 void TDialogForm::FitCaption(QWidget* w)
 {
-    const int wanted = w->sizeHint().width();
+    int wanted = w->sizeHint().width();
+    if (const auto* button = qobject_cast<const QPushButton*>(w)) {
+        // A button's size hint has the style's smallest width in it (80 pixels in
+        // Fusion), which an "OK" does not need: take its caption and margins.
+        const QStyle* style = button->style();
+        const int margins = 2 * (style->pixelMetric(QStyle::PM_ButtonMargin, nullptr, button) +
+                                 style->pixelMetric(QStyle::PM_DefaultFrameWidth, nullptr, button));
+        wanted = button->fontMetrics().size(Qt::TextShowMnemonic, button->text()).width() + margins;
+    }
     if (wanted > w->width())
         w->resize(wanted, w->height());
 }

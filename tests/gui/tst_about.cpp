@@ -55,7 +55,8 @@ void TestAbout::layout()
     QCOMPARE(about.Panel2->geometry(), QRect(scaled(4), scaled(28), scaled(185), scaled(21)));
     QCOMPARE(about.Button1->pos(), QPoint(scaled(408), scaled(24)));
     QCOMPARE(about.Button1->height(), scaled(25));
-    QVERIFY(about.Button1->width() >= scaled(75));
+    QCOMPARE(about.Button1->width(), scaled(75));
+    QVERIFY(about.Button1->geometry().right() < about.width());
     QCOMPARE(about.Button1->text(), QStringLiteral("OK"));
     // Docked to the bottom edge, across the full width.
     const QRect notes = about.Memo2->geometry();
