@@ -259,6 +259,7 @@ void TestOptions::pickWithTheMouse()
     QAbstractItemView* view = dlg().ComboBox1->view();
     QTRY_VERIFY(view->isVisible());
     const QRect item = view->visualRect(view->model()->index(10, 0));
+    QCOMPARE(item.height(), scaled(16));
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
     QTRY_COMPARE(Settings.MainColor, clLime);
     QCOMPARE(panel().Color(), clLime);
