@@ -39,8 +39,8 @@ private:
     bool shownBefore_ = false;
 };
 
-// The dialogs ask for "MS Sans Serif", which the desktop lacks; its fallback is
-// too wide for their layouts, while Liberation Sans keeps the original metrics.
+// The dialogs ask for "MS Sans Serif", which the desktop lacks; fontconfig's
+// fallback (DejaVu Sans) is too wide for their layouts, Liberation Sans is not.
 void SubstituteDialogFonts();
 
 // The dialog font: 13 pixels at 120 pixels per inch, whatever the screen.
