@@ -234,7 +234,7 @@ void TestDialogsE2E::tickAndSaveNow()
     QVERIFY(saved.contains("\nMainColor=16711680"));
     QVERIFY(clock.findWindow("Options"));
 
-    key("Escape"); // closing takes the ticked box
+    clickCloseButton(dialog->id); // closing, by any way, takes the ticked box
     QTRY_VERIFY(!clock.findWindow("Options"));
     config.writeIni("");
     click(geometry(main->id).client.center() + QPoint(-80, 0), 3);
