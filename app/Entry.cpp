@@ -1,6 +1,7 @@
 #include "app/Desktop.h"
 #include "app/Main.h"
 #include "dialogs/About.h"
+#include "dialogs/DialogForm.h"
 #include "dialogs/Options.h"
 #include "platform/Application.h"
 
@@ -13,6 +14,7 @@ int main(int argc, char** argv)
     app.SetTitle(QStringLiteral("Tolvo Clock"));
     app.setDesktopFileName(QStringLiteral(TOLVO_APP_ID));
     app.setWindowIcon(QIcon(QStringLiteral(":/tolvo/tolvo.png")));
+    SubstituteDialogFonts();
     TfrmMain main;
     TfrmOptions options;
     TfrmAbout about;
