@@ -1,41 +1,21 @@
-"""What a screen reader finds on the running clock, through AT-SPI: a frame named
-"Tolvo Clock" holding the focused panel, a label named "Tolvo Clock" whose
-description is the time shown, read afresh on each request, and no event at all
-while the clock only ticks. A menu opened by Shift+F10 must raise an event, which
-shows that the listener hears the clock."""
+"""What a screen reader finds on the running clock: a frame named "Tolvo Clock"
+holding the focused panel, a label named "Tolvo Clock" whose description is the
+time shown, read afresh on each request, and no event at all while the clock only
+ticks. A menu opened by Shift+F10 must raise an event, which shows that the
+listener hears the clock."""
 import re
-import subprocess
-import sys
 import time
 
 import pyatspi
 from gi.repository import GLib
 
+from atspi_clock import Clock, fail, key
+
 TIME = re.compile(r"^\d{1,2}:\d\d:\d\d [ap]m$")  # C.UTF-8: the default time format
 
-
-def fail(message):
-    print("FAIL:", message)
-    sys.exit(1)
-
-
-def find_clock(timeout):
-    deadline = time.time() + timeout
-    while time.time() < deadline:
-        desktop = pyatspi.Registry.getDesktop(0)
-        for i in range(desktop.childCount):
-            app = desktop.getChildAtIndex(i)
-            if app is None or app.name != "tolvo":
-                continue
-            for j in range(app.childCount):
-                window = app.getChildAtIndex(j)
-                if window is not None and window.name == "Tolvo Clock" and window.childCount:
-                    return window
-        time.sleep(0.2)
-    fail("no 'Tolvo Clock' window on the accessibility bus")
-
-
-window = find_clock(10)
+clock = Clock()
+clock.x_window("Tolvo Clock")
+window = clock.accessible_window("Tolvo Clock")
 print("window:", window.getRoleName(), repr(window.name))
 if window.getRoleName() != "frame":
     fail("the clock window is a %s, not a frame" % window.getRoleName())
@@ -67,21 +47,15 @@ def heard(event):
 
 pyatspi.Registry.registerEventListener(heard, "object", "window", "focus")
 quiet_until = time.time() + 3.5
-
-
-def open_menu():
-    subprocess.run(["xdotool", "key", "--clearmodifiers", "shift+F10"], check=True)
-    return False
-
-
-GLib.timeout_add(3500, open_menu)
+GLib.timeout_add(3500, lambda: key("shift+F10"))
 GLib.timeout_add(5500, lambda: pyatspi.Registry.stop())
 pyatspi.Registry.start()
-subprocess.run(["xdotool", "key", "Escape"], check=True)
+key("Escape")
+clock.close()
 
-ticking = [e for e in events if e[0] < quiet_until]
 for e in events:
     print("event:", e[1], e[2])
+ticking = [e for e in events if e[0] < quiet_until]
 if ticking:
     fail("%d events while the clock only ticked" % len(ticking))
 if not any(e[1].startswith("object:state-changed:showing") for e in events):
