@@ -37,5 +37,27 @@ shot() { # id file: the window with its frame, as a PNG
     echo "$file: $(identify -format '%wx%h' "$file")"
 }
 
+gone() { # title: waits until the clock has no window with that title
+    for _ in $(seq 50); do
+        wmctrl -l -p | awk -v p="$pid" '$3 == p' | grep -q " $1\$" || return 0
+        sleep 0.1
+    done
+}
+
 clock=$(window "Tolvo Clock")
 shot "$clock" "$out/clock.png"
+
+# The dialogs, from the clock's menu by the keyboard.
+for item in "1 Options options" "2 About about"; do
+    read -r place title file <<<"$item"
+    wmctrl -i -a "$clock"
+    sleep 0.3
+    xdotool key shift+F10
+    sleep 0.4
+    for _ in $(seq "$place"); do xdotool key Down; done
+    xdotool key Return
+    dialog=$(window "$title")
+    shot "$dialog" "$out/$file.png"
+    xdotool key Escape
+    gone "$title"
+done

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs the screenshot script into a fresh folder and checks its pictures: PNGs of
-# the windows' outer sizes, the clock's blue panel in the middle of its picture.
+# the windows with their frames, the clock's blue panel in its picture.
 # usage: screenshots.sh SCRIPT
 set -euo pipefail
 out=$(mktemp -d)
@@ -11,4 +11,11 @@ size() { identify -format '%wx%h' "$out/$1"; }
 [ "$(size clock.png)" = 321x81 ] || fail "clock.png is $(size clock.png), not 321x81"
 centre=$(convert "$out/clock.png" -crop 10x4+20+50 +repage -format '%[pixel:p{0,0}]' info:)
 [ "$centre" = "srgb(0,0,255)" ] || [ "$centre" = blue ] || fail "clock.png shows $centre, not the blue panel"
+# The dialogs at 96 dpi, with a frame that adds no more than 40 pixels either way.
+for item in "options.png 340 166" "about.png 392 174"; do
+    read -r file w h <<<"$item"
+    read -r pw ph < <(identify -format '%w %h' "$out/$file")
+    [ "$pw" -ge "$w" ] && [ "$pw" -le $((w + 40)) ] && [ "$ph" -ge "$h" ] && [ "$ph" -le $((h + 40)) ] ||
+        fail "$file is ${pw}x$ph, not the dialog's ${w}x$h with its frame"
+done
 echo "screenshots: ok"
