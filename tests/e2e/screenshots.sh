@@ -14,7 +14,7 @@ centre=$(convert "$out/clock.png" -crop 10x4+20+50 +repage -format '%[pixel:p{0,
 # The dialogs at 96 dpi, with a frame that adds no more than 40 pixels either way.
 for item in "options.png 340 166" "about.png 392 174"; do
     read -r file w h <<<"$item"
-    read -r pw ph < <(identify -format '%w %h' "$out/$file")
+    pw=$(identify -format '%w' "$out/$file") ph=$(identify -format '%h' "$out/$file")
     [ "$pw" -ge "$w" ] && [ "$pw" -le $((w + 40)) ] && [ "$ph" -ge "$h" ] && [ "$ph" -le $((h + 40)) ] ||
         fail "$file is ${pw}x$ph, not the dialog's ${w}x$h with its frame"
 done
