@@ -28,6 +28,8 @@ field() { sed -n "s/^$1=//p" "$desktop"; }
 [ "$(field Exec)" = tolvo ] || fail "Exec is '$(field Exec)'"
 [ "$(field Icon)" = "$id" ] || fail "Icon is '$(field Icon)'"
 [ "$(field Categories)" = "Utility;Clock;" ] || fail "Categories is '$(field Categories)'"
+# Qt names the window class after the program: the desktop matches the window by it.
+[ "$(field StartupWMClass)" = tolvo ] || fail "StartupWMClass is '$(field StartupWMClass)'"
 
 metainfo=$prefix/share/metainfo/$id.metainfo.xml
 grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"

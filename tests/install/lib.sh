@@ -2,7 +2,8 @@
 fail() { echo "FAIL: $*" >&2; exit 1; }
 
 # Starts BINARY on $DISPLAY with a fresh configuration folder, waits for its
-# "Tolvo Clock" window, closes it through the window manager and expects a
+# "Tolvo Clock" window, checks that its class is the desktop entry's
+# StartupWMClass (tolvo), closes it through the window manager and expects a
 # clean exit.
 run_clock() {
     local binary=$1 config id="" pid rc
@@ -20,7 +21,8 @@ run_clock() {
         rm -rf "$config"
         fail "$binary showed no 'Tolvo Clock' window"
     fi
-    echo "$binary: window $id"
+    echo "$binary: window $id, $(xprop -id "$id" WM_CLASS)"
+    xprop -id "$id" WM_CLASS | grep -q '= "tolvo", "tolvo"$' || fail "the window's class is not tolvo"
     wmctrl -i -c "$id"
     rc=0
     wait "$pid" || rc=$?
