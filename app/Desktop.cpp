@@ -21,20 +21,21 @@ void PreferX11WhenAvailable()
     qputenv("QT_QPA_PLATFORM", PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY")));
 }
 
-QPoint OnScreenPlace(const QRect& frame, const QList<QRect>& screens, const QRect& primaryArea)
+QPoint OnScreenPlace(QPoint topLeft, QSize size, const QList<QRect>& screens,
+                     const QRect& primaryArea)
 {
     // In 64 bits: stored bounds may lie anywhere in the 32-bit range.
-    const qint64 left = frame.x(), top = frame.y();
-    const qint64 right = left + std::max(frame.width(), 1);
-    const qint64 bottom = top + std::max(frame.height(), 1);
+    const qint64 left = topLeft.x(), top = topLeft.y();
+    const qint64 right = left + std::max(size.width(), 1);
+    const qint64 bottom = top + std::max(size.height(), 1);
     for (const QRect& s : screens) {
         const qint64 sRight = qint64(s.x()) + s.width(), sBottom = qint64(s.y()) + s.height();
         if (std::max<qint64>(left, s.x()) < std::min(right, sRight) &&
             std::max<qint64>(top, s.y()) < std::min(bottom, sBottom))
-            return frame.topLeft();
+            return topLeft;
     }
-    const int x = primaryArea.x() + std::max(0, (primaryArea.width() - frame.width()) / 2);
-    const int y = primaryArea.y() + std::max(0, (primaryArea.height() - frame.height()) / 2);
+    const int x = primaryArea.x() + std::max(0, (primaryArea.width() - size.width()) / 2);
+    const int y = primaryArea.y() + std::max(0, (primaryArea.height() - size.height()) / 2);
     return {x, y};
 }
 

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QPoint>
 #include <QRect>
+#include <QSize>
 
 class TPanel;
 
@@ -15,10 +16,13 @@ QByteArray PreferredPlatform(const QByteArray& requested, const QByteArray& disp
 // Puts PreferredPlatform into effect; call before the application object exists.
 void PreferX11WhenAvailable();
 
-// Where a window with outer bounds frame opens: where it is when any part of it
-// lies on one of the screens, else centred on the primary screen's free area
-// (its top-left corner kept on that area), keeping its size.
-QPoint OnScreenPlace(const QRect& frame, const QList<QRect>& screens, const QRect& primaryArea);
+// Where a window whose outer bounds are at topLeft with size opens: where it is
+// when any part of it lies on one of the screens, else centred on the primary
+// screen's free area (its top-left corner kept on that area), keeping its size.
+// A point and a size, not a rectangle: a stored place may lie anywhere in the
+// 32-bit range, where a rectangle's right edge would overflow.
+QPoint OnScreenPlace(QPoint topLeft, QSize size, const QList<QRect>& screens,
+                     const QRect& primaryArea);
 
 // Gives the clock panel its accessible name and lets assistive technology read
 // the time when it asks, without announcing every change of the second; the

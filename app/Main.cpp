@@ -200,7 +200,8 @@ void TfrmMain::moveOntoScreen()
     QList<QRect> screens;
     for (const QScreen* s : QGuiApplication::screens())
         screens.append(s->geometry());
-    const QPoint at = OnScreenPlace(normalBounds_, screens, primary->availableGeometry());
+    const QPoint at = OnScreenPlace(normalBounds_.topLeft(), normalBounds_.size(), screens,
+                                    primary->availableGeometry());
     if (at == normalBounds_.topLeft())
         return;
     normalBounds_.moveTopLeft(at);
