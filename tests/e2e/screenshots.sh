@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs the screenshot script into a fresh folder and checks its pictures: PNGs of
 # the windows with their frames, the clock's blue panel in its picture.
-# usage: screenshots.sh SCRIPT
+# The metainfo's pictures must be of the sizes it gives for them.
+# usage: screenshots.sh SCRIPT METAINFO
 set -euo pipefail
 out=$(mktemp -d)
 trap 'rm -rf "$out"' EXIT
@@ -18,4 +19,11 @@ for item in "options.png 340 166" "about.png 392 174"; do
     [ "$pw" -ge "$w" ] && [ "$pw" -le $((w + 40)) ] && [ "$ph" -ge "$h" ] && [ "$ph" -le $((h + 40)) ] ||
         fail "$file is ${pw}x$ph, not the dialog's ${w}x$h with its frame"
 done
+grep -o '<image type="source" width="[0-9]*" height="[0-9]*">[^<]*</image>' "$2" |
+    sed -E 's|.*width="([0-9]+)" height="([0-9]+)">.*/([^/<]+)</image>|\3 \1x\2|' >"$out/declared"
+[ -s "$out/declared" ] || fail "the metainfo names no pictures"
+while read -r file declared; do
+    [ "$(identify -format '%wx%h' "$out/$file")" = "$declared" ] ||
+        fail "the metainfo gives $file as $declared, the picture is $(identify -format '%wx%h' "$out/$file")"
+done <"$out/declared"
 echo "screenshots: ok"
