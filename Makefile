@@ -13,3 +13,9 @@ run: build
 
 test:
 	scripts/test.sh
+
+# Runs every fuzz target for FUZZ_SECONDS seconds (default 60).
+FUZZ_SECONDS ?= 60
+.PHONY: fuzz
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh

@@ -7,6 +7,7 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-liberation2 fonts-dejavu-core
     xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick
+    clang-14 libclang-rt-14-dev e2fsprogs util-linux
 )
 missing=()
 for p in "${packages[@]}"; do
