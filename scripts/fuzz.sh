@@ -11,7 +11,8 @@ out=build-fuzz
 
 cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
     -DTOLVO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$out" -j 8 --target "${targets[@]}" | grep -v '^\[' || true
+cmake --build "$out" -j 8 --target "${targets[@]}" >"$out/build.log" 2>&1 ||
+    { cat "$out/build.log"; exit 1; }
 mkdir -p "$out/artifacts"
 
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
