@@ -27,6 +27,8 @@ private slots:
     void notAFile();
     void symlinkFollowed();
     void missingFolderCreated();
+    void refusedKeyEndsTheSave();
+    void staleTemporaryFilesRemoved();
 
 private:
     FakeClockWindow window_;
@@ -325,6 +327,35 @@ void TestBadFiles::missingFolderCreated()
     QFile f(folder + "/Tolvo.ini");
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().startsWith(appBlock("\n") + "[Properties]\nMainColor=16711680\n"));
+}
+
+void TestBadFiles::refusedKeyEndsTheSave()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nMainColor=65280\nMainFont=Arial\n");
+    Settings.MainColor = clRed;
+    Settings.MainFont = QStringLiteral("Two\nLines");
+    QCOMPARE(saveError(), QStringLiteral("Unable to write to Tolvo.ini"));
+    // The keys before the refused one are written, the later ones are not.
+    QCOMPARE(config.readIni(), "[Properties]\nMainColor=255\nMainFont=Arial\n" + appBlock("\n"));
+}
+
+void TestBadFiles::staleTemporaryFilesRemoved()
+{
+    TempConfig config;
+    const QStringList mine = {"Tolvo.ini.backup", "Tolvo.ini.Ab3d.tmp", "Tolvo.ini.Ab3dEf.tmp.old",
+                              "Tolvo.ini.Ab-dEf.tmp", "Other.ini.Ab3dEf.tmp"};
+    for (const QString& name : mine + QStringList{"Tolvo.ini.Ab3dEf.tmp", "Tolvo.ini.000000.tmp"}) {
+        QFile f(config.folder() + u'/' + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir().mkdir(config.folder() + "/Tolvo.ini.dirDir.tmp"));
+    SaveSettings();
+    QCOMPARE(strayFiles(config.folder(),
+                        mine + QStringList{"Tolvo.ini", "Tolvo.ini.lock", "Tolvo.ini.dirDir.tmp"}),
+             QStringList());
+    for (const QString& name : mine)
+        QVERIFY2(QFileInfo::exists(config.folder() + u'/' + name), qPrintable(name));
 }
 
 TOLVO_TEST_MAIN(TestBadFiles)
