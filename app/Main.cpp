@@ -164,7 +164,11 @@ void TfrmMain::applyOuterSize()
     outerSizePending_ = m.isNull();
     if (isMaximized())
         return;
-    resize(outerSize_.width() - m.left() - m.right(), outerSize_.height() - m.top() - m.bottom());
+    // A stored size below the window's minimum (none at all, or negative) is drawn
+    // at that minimum; an empty window would never be shown.
+    const QSize inner(outerSize_.width() - m.left() - m.right(),
+                      outerSize_.height() - m.top() - m.bottom());
+    resize(inner.expandedTo(minimumSize().expandedTo(QSize(1, 1))));
 }
 
 int TfrmMain::Top() const
