@@ -12,6 +12,7 @@
 #include <QDateTime>
 #include <QLocale>
 #include <QMenu>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
 
@@ -56,8 +57,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     connect(Timer1, &TSecondTimer::timeout, this, &TfrmMain::Timer1Timer);
 
-    timeFields_ = TimeFieldsFromLocale(QLocale::system());
+    timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
 
+    normalBounds_ = frameGeometry();
     frmMain = this;
     SetClockWindow(this);
     FormCreate();
@@ -128,9 +130,10 @@ bool TfrmMain::event(QEvent* event)
         break;
     case QEvent::Move:
     case QEvent::Show:
+    case QEvent::WindowStateChange:
         // The window manager gives the frame its size only after the window is shown.
-        if (outerSizePending_ && windowHandle() && !windowHandle()->frameMargins().isNull())
-            applyOuterSize();
+        if (normalBoundsPending_ && isVisible())
+            applyNormalBounds();
         break;
     default:
         break;
@@ -141,7 +144,7 @@ bool TfrmMain::event(QEvent* event)
 void TfrmMain::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
-        timeFields_ = TimeFieldsFromLocale(QLocale::system());
+        timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
     QWidget::changeEvent(event);
 }
 
@@ -158,16 +161,30 @@ void TfrmMain::contextMenuEvent(QContextMenuEvent* event)
     PopupMenu1->popup(at);
 }
 
-void TfrmMain::applyOuterSize()
+void TfrmMain::applyNormalBounds()
 {
-    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    outerSizePending_ = m.isNull();
-    if (isMaximized())
+    // A maximized or minimized window takes its stored bounds when it is restored.
+    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
+    // The frame's size is known only once the window manager has framed the window,
+    // and after a restore it changes with the state: try again on the next few moves.
+    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    if (!m.isNull() && isVisible()) {
+        if (frameGeometry() == normalBounds_ || ++normalBoundsAttempts_ > 8) {
+            normalBoundsPending_ = false;
+            return;
+        }
+        // The frame may change with no event to tell of it: look again shortly.
+        QTimer::singleShot(50, this, [this] {
+            if (normalBoundsPending_ && isVisible())
+                applyNormalBounds();
+        });
+    }
+    move(normalBounds_.topLeft());
     // A stored size below the window's minimum (none at all, or negative) is drawn
     // at that minimum; an empty window would never be shown.
-    const QSize inner(outerSize_.width() - m.left() - m.right(),
-                      outerSize_.height() - m.top() - m.bottom());
+    const QSize inner(normalBounds_.width() - m.left() - m.right(),
+                      normalBounds_.height() - m.top() - m.bottom());
     resize(inner.expandedTo(minimumSize().expandedTo(QSize(1, 1))));
 }
 
@@ -193,30 +210,34 @@ int TfrmMain::Width() const
 
 void TfrmMain::SetTop(int top)
 {
-    move(pos().x(), top);
+    normalBounds_.moveTop(top);
+    normalBoundsPending_ = true;
+    normalBoundsAttempts_ = 0;
+    applyNormalBounds();
 }
 
 void TfrmMain::SetLeft(int left)
 {
-    move(left, pos().y());
+    normalBounds_.moveLeft(left);
+    normalBoundsPending_ = true;
+    normalBoundsAttempts_ = 0;
+    applyNormalBounds();
 }
 
 void TfrmMain::SetHeight(int height)
 {
-    outerSize_.setHeight(height);
-    if (outerSize_.width() <= 0)
-        outerSize_.setWidth(Width());
-    outerSizePending_ = true;
-    applyOuterSize();
+    normalBounds_.setHeight(height);
+    normalBoundsPending_ = true;
+    normalBoundsAttempts_ = 0;
+    applyNormalBounds();
 }
 
 void TfrmMain::SetWidth(int width)
 {
-    outerSize_.setWidth(width);
-    if (outerSize_.height() <= 0)
-        outerSize_.setHeight(Height());
-    outerSizePending_ = true;
-    applyOuterSize();
+    normalBounds_.setWidth(width);
+    normalBoundsPending_ = true;
+    normalBoundsAttempts_ = 0;
+    applyNormalBounds();
 }
 
 TWindowState TfrmMain::WindowState() const

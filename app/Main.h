@@ -64,12 +64,15 @@ protected:
     void contextMenuEvent(QContextMenuEvent* event) override;
 
 private:
-    void applyOuterSize();
+    void applyNormalBounds();
 
     TimeFields timeFields_;
     int fontSize_ = 0;
-    QSize outerSize_;
-    bool outerSizePending_ = false;
+    // The outer bounds the window was given, frame included, kept until the
+    // window manager has framed the window in its normal state.
+    QRect normalBounds_;
+    bool normalBoundsPending_ = false;
+    int normalBoundsAttempts_ = 0;
 };
 
 extern TfrmMain* frmMain;

@@ -75,11 +75,11 @@ QColor systemColor(int n, const QPalette& p)
 {
     using R = QPalette::ColorRole;
     static constexpr R roles[SystemColorCount] = {
-        R::Window,     R::NoRole,      R::Highlight,      R::Dark,        R::Window,
-        R::Base,       R::Shadow,      R::WindowText,     R::Text,        R::HighlightedText,
-        R::Button,     R::Button,      R::Dark,           R::Highlight,   R::HighlightedText,
-        R::Button,     R::Dark,        R::Text,           R::ButtonText,  R::Midlight,
-        R::Light,      R::Shadow,      R::Midlight,       R::ToolTipText, R::ToolTipBase,
+        R::Window, R::NoRole, R::Highlight,  R::Dark,        R::Window,
+        R::Base,   R::Shadow, R::WindowText, R::Text,        R::HighlightedText,
+        R::Button, R::Button, R::Dark,       R::Highlight,   R::HighlightedText,
+        R::Button, R::Dark,   R::Text,       R::ButtonText,  R::Midlight,
+        R::Light,  R::Shadow, R::Midlight,   R::ToolTipText, R::ToolTipBase,
     };
     if (n == 1) // the desktop background has no palette role
         return QColor(58, 110, 165);

@@ -9,8 +9,7 @@ class EError : public std::runtime_error
 public:
     explicit EError(const QString& message)
         : std::runtime_error(message.toStdString()), message_(message)
-    {
-    }
+    {}
     const QString& message() const { return message_; }
 
 private:

@@ -12,7 +12,12 @@ struct Line
     qsizetype end;     // one past its line end
 };
 
-enum class Kind { Other, Section, Key };
+enum class Kind
+{
+    Other,
+    Section,
+    Key
+};
 
 struct Parsed
 {

@@ -2,7 +2,8 @@
 
 #include "platform/TimeSource.h"
 
-TSecondTimer::TSecondTimer(QObject* parent) : QObject(parent) {}
+TSecondTimer::TSecondTimer(QObject* parent) : QObject(parent)
+{}
 
 TSecondTimer::~TSecondTimer()
 {

@@ -5,32 +5,36 @@
 
 namespace {
 
-// The format with quoted text taken out; a doubled quote stands for a literal one.
-QString unquoted(QStringView format)
+struct FormatChar
 {
-    QString out;
+    QChar c;
+    bool literal; // inside single quotes: text, never a format letter
+};
+
+// The format's characters with the quotes taken out; a doubled quote stands for one.
+QList<FormatChar> scan(QStringView format)
+{
+    QList<FormatChar> out;
     bool quoted = false;
     for (qsizetype i = 0; i < format.size(); ++i) {
         const QChar c = format[i];
         if (c == u'\'') {
             if (i + 1 < format.size() && format[i + 1] == u'\'') {
-                if (!quoted)
-                    out += c;
+                out.append({c, true});
                 ++i;
-                continue;
+            } else {
+                quoted = !quoted;
             }
-            quoted = !quoted;
             continue;
         }
-        if (!quoted)
-            out += c;
+        out.append({c, quoted});
     }
     return out;
 }
 
-bool isDesignator(QChar c)
+bool isLetter(const FormatChar& f, QStringView letters)
 {
-    return c == u'A' || c == u'a';
+    return !f.literal && letters.contains(f.c);
 }
 
 } // namespace
@@ -43,37 +47,54 @@ TimeFields TimeFieldsFromFormat(QStringView format, const QString& am, const QSt
     if (!pm.isEmpty())
         f.pm = pm;
 
-    const QString plain = unquoted(format);
-    qsizetype hour = -1;
-    for (qsizetype i = 0; i < plain.size(); ++i) {
-        if (plain[i] == u'h' || plain[i] == u'H') {
-            hour = i;
-            break;
-        }
-    }
-    if (hour < 0)
+    const QList<FormatChar> chars = scan(format);
+    qsizetype hour = 0;
+    while (hour < chars.size() && !isLetter(chars[hour], u"hH"))
+        ++hour;
+    if (hour == chars.size())
         return f;
 
-    const QChar letter = plain[hour];
+    const QChar letter = chars[hour].c;
     f.twentyFourHour = letter == u'H';
     qsizetype run = hour;
-    while (run < plain.size() && plain[run] == letter)
+    while (run < chars.size() && isLetter(chars[run], QStringView(&letter, 1)))
         ++run;
     f.leadingZero = run - hour >= 2;
 
+    QString separator;
     qsizetype next = run;
-    while (next < plain.size() && !QStringView(u"hHms").contains(plain[next]))
-        ++next;
-    if (next > run && next < plain.size())
-        f.separator = plain.mid(run, next - run);
+    for (; next < chars.size() && !isLetter(chars[next], u"hHms"); ++next)
+        separator += chars[next].c;
+    if (!separator.isEmpty() && next < chars.size())
+        f.separator = separator;
 
     for (qsizetype i = 0; i < hour; ++i) {
-        if (isDesignator(plain[i])) {
+        if (isLetter(chars[i], u"Aa")) {
             f.designatorFirst = true;
             break;
         }
     }
     return f;
+}
+
+QLocale SystemTimeLocale()
+{
+    QByteArray name;
+    for (const char* variable : {"LC_ALL", "LC_TIME", "LANG"}) {
+        name = qgetenv(variable);
+        if (!name.isEmpty())
+            break;
+    }
+    // "de_DE.UTF-8@euro" names the locale de_DE.
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        if (name[i] == '.' || name[i] == '@') {
+            name.truncate(i);
+            break;
+        }
+    }
+    if (name.isEmpty() || name == "C" || name == "POSIX")
+        return QLocale::c();
+    return QLocale(QString::fromLatin1(name));
 }
 
 TimeFields TimeFieldsFromLocale(const QLocale& locale)

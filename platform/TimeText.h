@@ -23,6 +23,11 @@ struct TimeFields
 // Fields from a Qt time format such as "h:mm AP", ignoring text in single quotes.
 TimeFields TimeFieldsFromFormat(QStringView format, const QString& am, const QString& pm);
 
+// The locale the user's environment asks for times (LC_ALL, else LC_TIME, else LANG),
+// as QLocale::system() finds it at start-up, but read afresh on every call so that
+// a locale change is seen.
+QLocale SystemTimeLocale();
+
 // Fields of a locale's short time format; the C locale has none, so gives the defaults.
 TimeFields TimeFieldsFromLocale(const QLocale& locale);
 

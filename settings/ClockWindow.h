@@ -4,7 +4,12 @@
 
 #include <QString>
 
-enum class TWindowState { Normal, Minimized, Maximized };
+enum class TWindowState
+{
+    Normal,
+    Minimized,
+    Maximized
+};
 
 // What the settings and the Options dialog do to the clock window: outer bounds
 // (frame included, screen pixels), its state, and the clock panel's look.

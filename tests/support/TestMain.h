@@ -6,12 +6,12 @@
 
 // A test main on the program's own application object, so errors raised in event
 // handlers reach its handler as they do in the program.
-#define TOLVO_TEST_MAIN(TestObject)                                                               \
-    int main(int argc, char** argv)                                                               \
-    {                                                                                             \
-        TApplication app(argc, argv);                                                             \
-        app.SetTitle(QStringLiteral("Tolvo Clock"));                                              \
-        TestObject tc;                                                                            \
-        QTEST_SET_MAIN_SOURCE_PATH                                                                \
-        return QTest::qExec(&tc, argc, argv);                                                     \
+#define TOLVO_TEST_MAIN(TestObject)                                                                \
+    int main(int argc, char** argv)                                                                \
+    {                                                                                              \
+        TApplication app(argc, argv);                                                              \
+        app.SetTitle(QStringLiteral("Tolvo Clock"));                                               \
+        TestObject tc;                                                                             \
+        QTEST_SET_MAIN_SOURCE_PATH                                                                 \
+        return QTest::qExec(&tc, argc, argv);                                                      \
     }

@@ -45,12 +45,10 @@ void TestIniText::read_data()
     QTest::newRow("semicolon inside a value stays")
         << QByteArray("[P]\nA=x ; y\n") << QByteArray("P") << QByteArray("A") << true
         << QByteArray("x ; y");
-    QTest::newRow("split at the first equals sign")
-        << QByteArray("[P]\nA=b=c\n") << QByteArray("P") << QByteArray("A") << true
-        << QByteArray("b=c");
-    QTest::newRow("double quotes removed")
-        << QByteArray("[P]\nA=\" x \"\n") << QByteArray("P") << QByteArray("A") << true
-        << QByteArray(" x ");
+    QTest::newRow("split at the first equals sign") << QByteArray("[P]\nA=b=c\n") << QByteArray("P")
+                                                    << QByteArray("A") << true << QByteArray("b=c");
+    QTest::newRow("double quotes removed") << QByteArray("[P]\nA=\" x \"\n") << QByteArray("P")
+                                           << QByteArray("A") << true << QByteArray(" x ");
     QTest::newRow("single quotes removed") << QByteArray("[P]\nA='x'\n") << QByteArray("P")
                                            << QByteArray("A") << true << QByteArray("x");
     QTest::newRow("unmatched quotes kept") << QByteArray("[P]\nA='x\"\n") << QByteArray("P")
@@ -133,9 +131,9 @@ void TestIniText::write_data()
     QTest::newRow("duplicate section: the first is written, the later left alone")
         << QByteArray("[P]\nK=1\n[P]\nK=2\n") << QByteArray("P") << QByteArray("K")
         << QByteArray("9") << QByteArray("[P]\nK=9\n[P]\nK=2\n");
-    QTest::newRow("foreign bytes kept")
-        << QByteArray("[X]\nname=caf\xe9 \xff\xfe\n[P]\nK=1\n") << QByteArray("P")
-        << QByteArray("K") << QByteArray("2") << QByteArray("[X]\nname=caf\xe9 \xff\xfe\n[P]\nK=2\n");
+    QTest::newRow("foreign bytes kept") << QByteArray("[X]\nname=caf\xe9 \xff\xfe\n[P]\nK=1\n")
+                                        << QByteArray("P") << QByteArray("K") << QByteArray("2")
+                                        << QByteArray("[X]\nname=caf\xe9 \xff\xfe\n[P]\nK=2\n");
     QTest::newRow("a commented key is not replaced")
         << QByteArray("[P]\n;K=1\n") << QByteArray("P") << QByteArray("K") << QByteArray("2")
         << QByteArray("[P]\n;K=1\nK=2\n");

@@ -1,0 +1,201 @@
+#include "tests/support/E2E.h"
+#include "tests/support/TempConfig.h"
+
+#include <QtTest>
+
+#include <csignal>
+
+using namespace E2E;
+
+// The real program on an X screen with a window manager, driven like a person.
+class TestClockE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void opensAtDefaultBoundsInBlue();
+    void storedBoundsAndColourApplied();
+    void storedMaximizedRestoresToStoredBounds();
+    void rightClickOpensMenuAtPointer();
+    void closing_data();
+    void closing();
+    void sessionEndSavesNothing_data();
+    void sessionEndSavesNothing();
+};
+
+namespace {
+
+const QByteArray SaveOnExitFile = "; kept\n[Properties]\nSaveOnExit=1\n[Mine]\nx=1\n";
+
+QRect frameOf(const Window& w)
+{
+    return geometry(w.id).frame;
+}
+
+// The panel's inside, clear of its bevels.
+QRect panelInside(const Window& w)
+{
+    return geometry(w.id).client.adjusted(4, 4, -4, -4);
+}
+
+void openMenuOn(const Window& w)
+{
+    click(geometry(w.id).client.center() + QPoint(-80, 0), 3);
+}
+
+} // namespace
+
+void TestClockE2E::opensAtDefaultBoundsInBlue()
+{
+    TempConfig config;
+    Clock clock(config.folder());
+    const auto w = clock.open();
+    QVERIFY(w);
+    QTRY_COMPARE(frameOf(*w), QRect(1, 1, 321, 81));
+    QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
+    // The time is drawn in white as soon as the window shows.
+    const QImage shot = grabScreen().copy(panelInside(*w));
+    int white = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            white += shot.pixelColor(x, y) == QColor(255, 255, 255);
+    QVERIFY2(white > 50, qPrintable(QString::number(white)));
+    QVERIFY(run("xprop", {"-id", w->id, "_NET_WM_ICON"}).contains("Icon (32 x 32)"));
+    QVERIFY(!config.iniExists());
+}
+
+void TestClockE2E::storedBoundsAndColourApplied()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\nMainColor=255\n");
+    Clock clock(config.folder());
+    const auto w = clock.open();
+    QVERIFY(w);
+    QTRY_COMPARE(frameOf(*w), QRect(200, 150, 400, 120));
+    QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(255, 0, 0));
+}
+
+void TestClockE2E::storedMaximizedRestoresToStoredBounds()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\nMaximized=1\n");
+    Clock clock(config.folder());
+    const auto w = clock.open();
+    QVERIFY(w);
+    const QSize screen = grabScreen().size();
+    QTRY_VERIFY(frameOf(*w).width() >= screen.width() - 2);
+    run("wmctrl", {"-i", "-r", w->id, "-b", "remove,maximized_vert,maximized_horz"});
+    QTRY_COMPARE(frameOf(*w), QRect(200, 150, 400, 120));
+}
+
+void TestClockE2E::rightClickOpensMenuAtPointer()
+{
+    TempConfig config;
+    Clock clock(config.folder());
+    const auto w = clock.open();
+    QVERIFY(w);
+    QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
+    const QPoint at = geometry(w->id).client.center() + QPoint(-80, 0);
+    // Just below and right of the pointer, the menu covers the blue panel.
+    const QRect underMenu(at + QPoint(10, 5), QSize(30, 10));
+    QCOMPARE(dominantColor(underMenu), QColor(0, 0, 255));
+    click(at, 3);
+    QTRY_VERIFY(dominantColor(underMenu) != QColor(0, 0, 255));
+    key("Escape");
+    QTRY_COMPARE(dominantColor(underMenu), QColor(0, 0, 255));
+    QVERIFY(clock.isRunning());
+}
+
+void TestClockE2E::closing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("saveOnExit");
+    for (const char* how : {"menu Exit", "frame close button", "window manager close"}) {
+        QTest::addRow("%s, saving", how) << how << true;
+        QTest::addRow("%s, not saving", how) << how << false;
+    }
+}
+
+void TestClockE2E::closing()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, saveOnExit);
+    TempConfig config;
+    const QByteArray before = saveOnExit ? SaveOnExitFile : QByteArray("[Properties]\nLeft=30\n");
+    config.writeIni(before);
+    Clock clock(config.folder());
+    const auto w = clock.open();
+    QVERIFY(w);
+    QTRY_VERIFY(geometry(w->id).frame.width() > 0);
+
+    if (how == "menu Exit") {
+        openMenuOn(*w);
+        QTest::qWait(300); // the menu maps asynchronously; keys before that go to the clock
+        key("Up");         // from no selection, Up selects the last item
+        key("Return");
+    } else if (how == "frame close button") {
+        clickCloseButton(w->id);
+    } else {
+        closeByWindowManager(w->id);
+    }
+    QVERIFY2(clock.waitForExit(5000), qPrintable(how));
+    QCOMPARE(clock.exitCode(), 0);
+
+    const QByteArray after = config.readIni();
+    if (!saveOnExit) {
+        QCOMPARE(after, before);
+        return;
+    }
+    QVERIFY(after.startsWith("; kept\n[Properties]\nSaveOnExit=1\n"));
+    QVERIFY(after.contains("\n[Mine]\nx=1\n"));
+    for (const char* line :
+         {"\nLeft=1\n", "\nTop=1\n", "\nWidth=321\n", "\nHeight=81\n", "\nMainColor=16711680\n",
+          "\nMaximized=0\n", "\n[Application]\nProgramName=Tolvo.exe\n"})
+        QVERIFY2(after.contains(line), line);
+}
+
+void TestClockE2E::sessionEndSavesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::newRow("SIGTERM") << "SIGTERM";
+    QTest::newRow("SIGHUP") << "SIGHUP";
+    QTest::newRow("display gone") << "display";
+}
+
+void TestClockE2E::sessionEndSavesNothing()
+{
+    QFETCH(QString, how);
+    TempConfig config;
+    config.writeIni(SaveOnExitFile);
+
+    // The display's end is played on a screen of the test's own.
+    QProcess xvfb;
+    QByteArray ownDisplay;
+    const QByteArray display = qgetenv("DISPLAY");
+    if (how == "display") {
+        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+        QVERIFY(xvfb.waitForStarted());
+        QTRY_VERIFY(xvfb.canReadLine());
+        ownDisplay = ":" + xvfb.readLine().trimmed();
+        qputenv("DISPLAY", ownDisplay);
+    }
+    Clock clock(config.folder());
+    const bool started = clock.start();
+    qputenv("DISPLAY", display);
+    QVERIFY(started);
+
+    if (how == "display") {
+        // No window manager there: wait until the clock has drawn, then end the screen.
+        QTRY_VERIFY(
+            run("xwininfo", {"-display", ownDisplay, "-root", "-tree"}).contains("Tolvo Clock"));
+        xvfb.terminate();
+        QVERIFY(xvfb.waitForFinished());
+    } else {
+        QVERIFY(clock.waitForWindow("Tolvo Clock"));
+        clock.signal(how == "SIGTERM" ? SIGTERM : SIGHUP);
+    }
+    QVERIFY(clock.waitForExit());
+    QCOMPARE(config.readIni(), SaveOnExitFile);
+}
+
+QTEST_MAIN(TestClockE2E)
+#include "tst_clock_e2e.moc"

@@ -1,0 +1,261 @@
+#include "app/Main.h"
+#include "platform/Panel.h"
+#include "platform/SecondTimer.h"
+#include "settings/Settings.h"
+#include "tests/support/FakeTimeSource.h"
+#include "tests/support/TempConfig.h"
+#include "tests/support/TestMain.h"
+
+#include <QMenu>
+
+// The clock window on the offscreen platform, with the clock set by the test.
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void defaultWindow();
+    void firstActivationFillsTheTextOnce();
+    void ticksReadTheClock();
+    void localeChangeRebuildsTheFormat();
+    void closing_data();
+    void closing();
+    void failedSaveKeepsTheWindowOpen();
+    void saveWhileMaximizedAndMinimized();
+    void storedMaximizedRestoresToStoredBounds();
+
+private:
+    struct Reported
+    {
+        QString caption, text;
+    };
+    QList<Reported> reported_;
+};
+
+namespace {
+
+const QDateTime At140509(QDate(2026, 12, 20), QTime(14, 5, 9, 0), Qt::UTC);
+
+void activate(QWidget& w)
+{
+    w.show();
+    w.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+} // namespace
+
+void TestMainWindow::init()
+{
+    FirstActivationDone = false;
+    Settings = TSettings{};
+    reported_.clear();
+    Application->SetErrorReporter([this](const QString& caption, const QString& text) {
+        reported_.append({caption, text});
+    });
+}
+
+void TestMainWindow::cleanup()
+{
+    Application->SetErrorReporter(nullptr);
+}
+
+void TestMainWindow::defaultWindow()
+{
+    TempConfig config;
+    FakeTimeSource clock(At140509);
+    TfrmMain w;
+    auto* panel = w.findChild<TPanel*>("Panel1");
+    QVERIFY(panel);
+    QCOMPARE(w.windowTitle(), QString("Tolvo Clock"));
+    QCOMPARE(panel->Caption(), QString());
+    QCOMPARE(panel->Color(), clBlue);
+    QCOMPARE(panel->FontColor(), clWhite);
+    QCOMPARE(panel->font().family(), QString("Times New Roman"));
+    QCOMPARE(panel->font().pointSize(), 20);
+    QVERIFY(!panel->font().bold() && !panel->font().italic() && !panel->font().underline() &&
+            !panel->font().strikeOut());
+    QCOMPARE(w.pos(), QPoint(1, 1));
+    QCOMPARE(w.frameGeometry().size(), QSize(321, 81));
+    QVERIFY(w.findChild<TSecondTimer*>("Timer1")->isActive());
+
+    auto* menu = w.findChild<QMenu*>("PopupMenu1");
+    QVERIFY(menu);
+    QStringList items;
+    for (QAction* a : menu->actions())
+        items << (a->isSeparator() ? "-" : a->text()) + " " + a->objectName();
+    QCOMPARE(items, (QStringList{"Options... BackgroundColor1", "About... Font1", "- N1",
+                                 "Exit Exit1"}));
+
+    activate(w);
+    QCOMPARE(panel->Caption(), QString("2:05:09 pm"));
+    QCOMPARE(panel->geometry(), w.rect());
+}
+
+void TestMainWindow::firstActivationFillsTheTextOnce()
+{
+    TempConfig config;
+    FakeTimeSource clock(At140509);
+    TfrmMain w;
+    activate(w);
+    auto* panel = w.findChild<TPanel*>("Panel1");
+    QCOMPARE(panel->Caption(), QString("2:05:09 pm"));
+    QVERIFY(FirstActivationDone);
+
+    // Half a second on, a dialog closes and the clock is active again: no refill.
+    clock.setNow(At140509.addSecs(3600));
+    QEvent activation(QEvent::WindowActivate);
+    QApplication::sendEvent(&w, &activation);
+    QCOMPARE(panel->Caption(), QString("2:05:09 pm"));
+}
+
+void TestMainWindow::ticksReadTheClock()
+{
+    TempConfig config;
+    FakeTimeSource clock(At140509.addMSecs(400));
+    TfrmMain w;
+    activate(w);
+    auto* panel = w.findChild<TPanel*>("Panel1");
+    QCOMPARE(clock.wakeDeadline(), At140509.addSecs(1).toMSecsSinceEpoch());
+
+    clock.advance(599);
+    QCOMPARE(panel->Caption(), QString("2:05:09 pm"));
+    clock.advance(1);
+    QCOMPARE(panel->Caption(), QString("2:05:10 pm"));
+    clock.advance(50 * 1000);
+    QCOMPARE(panel->Caption(), QString("2:06:00 pm"));
+
+    // The clock set ahead: the next tick shows the new time, not a count of ticks.
+    clock.setClock(QDateTime(At140509.date(), QTime(23, 59, 58, 900), Qt::UTC));
+    clock.advance(100);
+    QCOMPARE(panel->Caption(), QString("11:59:59 pm"));
+    clock.advance(1000);
+    QCOMPARE(panel->Caption(), QString("12:00:00 am"));
+}
+
+void TestMainWindow::localeChangeRebuildsTheFormat()
+{
+    TempConfig config;
+    FakeTimeSource clock(At140509);
+    TfrmMain w;
+    activate(w);
+    auto* panel = w.findChild<TPanel*>("Panel1");
+    QCOMPARE(panel->Caption(), QString("2:05:09 pm"));
+
+    qputenv("LC_TIME", "de_DE.UTF-8");
+    QEvent change(QEvent::LocaleChange);
+    QApplication::sendEvent(&w, &change);
+    qputenv("LC_TIME", "");
+    QCOMPARE(panel->Caption(), QString("2:05:09 pm")); // until the next tick
+    clock.advance(1000);
+    QCOMPARE(panel->Caption(), QString("14:05:10"));
+}
+
+void TestMainWindow::closing_data()
+{
+    QTest::addColumn<bool>("saveOnExit");
+    QTest::newRow("saving") << true;
+    QTest::newRow("not saving") << false;
+}
+
+void TestMainWindow::closing()
+{
+    QFETCH(bool, saveOnExit);
+    TempConfig config;
+    const QByteArray before = "[Properties]\nSaveOnExit=" + QByteArray(saveOnExit ? "1" : "0") +
+                              "\nMainColor=255\n";
+    config.writeIni(before);
+    FakeTimeSource clock(At140509);
+    TfrmMain w;
+    activate(w);
+    QVERIFY(w.close());
+    QVERIFY(!w.isVisible());
+    const QByteArray after = config.readIni();
+    if (saveOnExit) {
+        QVERIFY(after.startsWith(before));
+        QVERIFY(after.contains("\nMainFont=Times New Roman\n"));
+        QVERIFY(after.contains("\nWidth=321\n"));
+        QVERIFY(after.endsWith("\nMaximized=0\n[Application]\nProgramName=Tolvo.exe\n"
+                               "Version=1.0\nReleaseDate=20 October 1997\n"));
+    } else {
+        QCOMPARE(after, before);
+    }
+    QVERIFY(reported_.isEmpty());
+}
+
+void TestMainWindow::failedSaveKeepsTheWindowOpen()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nSaveOnExit=1\n");
+    FakeTimeSource clock(At140509);
+    TfrmMain w;
+    activate(w);
+    // From here the configuration folder lies below a regular file.
+    const QByteArray good = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.iniPath()));
+
+    QVERIFY(!w.close());
+    QVERIFY(w.isVisible());
+    QCOMPARE(reported_.size(), 1);
+    QCOMPARE(reported_[0].caption, QString("Tolvo Clock"));
+    QCOMPARE(reported_[0].text, QString("Unable to write to Tolvo.ini."));
+
+    // The clock runs on, and every later close tries again.
+    clock.advance(1000);
+    QCOMPARE(w.findChild<TPanel*>("Panel1")->Caption(), QString("2:05:10 pm"));
+    QVERIFY(!w.close());
+    QCOMPARE(reported_.size(), 2);
+
+    qputenv("XDG_CONFIG_HOME", good);
+    QVERIFY(w.close());
+    QCOMPARE(reported_.size(), 2);
+    QVERIFY(config.readIni().contains("ProgramName=Tolvo.exe"));
+}
+
+void TestMainWindow::saveWhileMaximizedAndMinimized()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=50\nTop=60\nWidth=300\nHeight=100\n");
+    FakeTimeSource clock(At140509);
+    TfrmMain w;
+    activate(w);
+
+    w.showMaximized();
+    QTRY_COMPARE(w.WindowState(), TWindowState::Maximized);
+    SaveSettings();
+    QByteArray file = config.readIni();
+    QVERIFY2(file.startsWith("[Properties]\nLeft=50\nTop=60\nWidth=300\nHeight=100\n"),
+             file.constData());
+    QVERIFY(file.contains("\nMaximized=1\n"));
+
+    w.showMinimized();
+    QTRY_COMPARE(w.WindowState(), TWindowState::Minimized);
+    SaveSettings();
+    QCOMPARE(config.readIni(), file);
+
+    w.showNormal();
+    QTRY_COMPARE(w.WindowState(), TWindowState::Normal);
+    SaveSettings();
+    file = config.readIni();
+    QVERIFY(file.contains("\nMaximized=0\n"));
+    QVERIFY(file.contains(QStringLiteral("\nLeft=%1\nTop=%2\n")
+                              .arg(w.frameGeometry().left())
+                              .arg(w.frameGeometry().top())
+                              .toLatin1()));
+}
+
+void TestMainWindow::storedMaximizedRestoresToStoredBounds()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=50\nTop=60\nWidth=300\nHeight=100\nMaximized=1\n");
+    FakeTimeSource clock(At140509);
+    TfrmMain w;
+    QCOMPARE(w.WindowState(), TWindowState::Maximized);
+    activate(w);
+    w.showNormal();
+    QTRY_COMPARE(w.frameGeometry(), QRect(50, 60, 300, 100));
+}
+
+TOLVO_TEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"

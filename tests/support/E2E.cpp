@@ -1,0 +1,185 @@
+#include "tests/support/E2E.h"
+
+#include <QDeadlineTimer>
+#include <QGuiApplication>
+#include <QHash>
+#include <QPixmap>
+#include <QRegularExpression>
+#include <QScreen>
+#include <QThread>
+
+#include <csignal>
+
+namespace E2E {
+
+QString run(const QString& program, const QStringList& args, int* exitCode)
+{
+    QProcess p;
+    p.start(program, args);
+    p.waitForFinished(10000);
+    if (exitCode)
+        *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
+    return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QList<Window> windows()
+{
+    QList<Window> list;
+    const QStringList lines = run("wmctrl", {"-l", "-p"}).split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        // id desktop pid host title...
+        const QStringList f = line.split(u' ', Qt::SkipEmptyParts);
+        if (f.size() < 4)
+            continue;
+        Window w;
+        w.id = f[0];
+        w.pid = f[2].toLongLong();
+        w.title = f.mid(4).join(u' ');
+        list.append(w);
+    }
+    return list;
+}
+
+Geometry geometry(const QString& windowId)
+{
+    Geometry g;
+    const QString info = run("xwininfo", {"-id", windowId});
+    auto field = [&](const char* name) {
+        const QRegularExpression re(QStringLiteral("%1:\\s*(-?\\d+)").arg(QLatin1String(name)));
+        return re.match(info).captured(1).toInt();
+    };
+    g.client = QRect(field("Absolute upper-left X"), field("Absolute upper-left Y"), field("Width"),
+                     field("Height"));
+    const QString extents = run("xprop", {"-id", windowId, "_NET_FRAME_EXTENTS"});
+    const QRegularExpression re(QStringLiteral("=\\s*(\\d+),\\s*(\\d+),\\s*(\\d+),\\s*(\\d+)"));
+    const auto m = re.match(extents);
+    const int left = m.captured(1).toInt(), right = m.captured(2).toInt(),
+              top = m.captured(3).toInt(), bottom = m.captured(4).toInt();
+    g.frame = g.client.adjusted(-left, -top, right, bottom);
+    return g;
+}
+
+QImage grabScreen()
+{
+    return QGuiApplication::primaryScreen()->grabWindow(0).toImage();
+}
+
+QColor pixel(const QImage& screen, QPoint at)
+{
+    return screen.pixelColor(at);
+}
+
+QColor dominantColor(const QRect& area)
+{
+    const QImage shot = grabScreen().copy(area);
+    QHash<QRgb, int> counts;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ++counts[shot.pixel(x, y) | 0xFF000000u];
+    QRgb best = 0;
+    int most = -1;
+    for (auto it = counts.cbegin(); it != counts.cend(); ++it)
+        if (it.value() > most)
+            best = it.key(), most = it.value();
+    return QColor::fromRgb(best);
+}
+
+void click(QPoint at, int button)
+{
+    run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
+                    QString::number(button)});
+}
+
+void key(const QString& keys)
+{
+    run("xdotool", {"key", "--clearmodifiers", keys});
+}
+
+void type(const QString& text)
+{
+    run("xdotool", {"type", "--delay", "20", text});
+}
+
+void closeByWindowManager(const QString& windowId)
+{
+    run("wmctrl", {"-i", "-c", windowId});
+}
+
+void clickCloseButton(const QString& windowId)
+{
+    const Geometry g = geometry(windowId);
+    // openbox puts the close button last on the title bar, at its right end.
+    const int titleHeight = g.client.top() - g.frame.top();
+    click(QPoint(g.frame.right() - titleHeight / 2 - 1, g.frame.top() + titleHeight / 2));
+}
+
+void activate(const QString& windowId)
+{
+    run("wmctrl", {"-i", "-a", windowId});
+}
+
+Clock::Clock(QString configFolder) : config_(std::move(configFolder))
+{}
+
+Clock::~Clock()
+{
+    if (isRunning()) {
+        process_.kill();
+        process_.waitForFinished(3000);
+    }
+}
+
+bool Clock::start()
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config_);
+    env.insert("QT_QPA_PLATFORM", "xcb");
+    process_.setProcessEnvironment(env);
+    process_.setProcessChannelMode(QProcess::SeparateChannels);
+    process_.start(qEnvironmentVariable("TOLVO_BINARY"), {});
+    return process_.waitForStarted(5000);
+}
+
+std::optional<Window> Clock::open(int timeoutMs)
+{
+    if (!start())
+        return std::nullopt;
+    return waitForWindow(QStringLiteral("Tolvo Clock"), timeoutMs);
+}
+
+std::optional<Window> Clock::findWindow(const QString& title) const
+{
+    for (const Window& w : windows())
+        if (w.pid == pid() && w.title == title)
+            return w;
+    return std::nullopt;
+}
+
+std::optional<Window> Clock::waitForWindow(const QString& title, int timeoutMs) const
+{
+    QDeadlineTimer deadline(timeoutMs);
+    do {
+        if (auto w = findWindow(title))
+            return w;
+        QThread::msleep(50);
+    } while (!deadline.hasExpired() && isRunning());
+    return findWindow(title);
+}
+
+bool Clock::waitForExit(int timeoutMs)
+{
+    return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
+}
+
+void Clock::signal(int sig)
+{
+    ::kill(pid_t(pid()), sig);
+}
+
+QByteArray Clock::errors()
+{
+    stderr_ += process_.readAllStandardError();
+    return stderr_;
+}
+
+} // namespace E2E

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QProcess>
+#include <QRect>
+#include <QString>
+#include <QStringList>
+
+#include <optional>
+
+// Driving the real program on the test's X display (Xvfb with openbox) the way a
+// person does: through the window manager, the pointer and the keyboard, and
+// reading what is on the screen.
+namespace E2E {
+
+// Runs a helper program (xdotool, wmctrl, xprop...) and returns its standard output.
+QString run(const QString& program, const QStringList& args, int* exitCode = nullptr);
+
+struct Window
+{
+    QString id; // hex, as wmctrl prints it
+    qint64 pid = 0;
+    QString title;
+};
+
+// The window manager's list of managed windows.
+QList<Window> windows();
+
+// A window's client area and its frame, in screen pixels.
+struct Geometry
+{
+    QRect client;
+    QRect frame;
+};
+Geometry geometry(const QString& windowId);
+
+QImage grabScreen();
+QColor pixel(const QImage& screen, QPoint at);
+// The colour found at most places of the rectangle.
+QColor dominantColor(const QRect& area);
+
+void click(QPoint at, int button = 1);
+void key(const QString& keys); // xdotool key names, such as "alt+F4" or "Return"
+void type(const QString& text);
+// Closes a window through the window manager, as its frame's close button does.
+void closeByWindowManager(const QString& windowId);
+// Clicks the close button on a window's frame.
+void clickCloseButton(const QString& windowId);
+void activate(const QString& windowId);
+
+// The clock program in a configuration folder of the test's choosing.
+class Clock
+{
+public:
+    explicit Clock(QString configFolder);
+    ~Clock(); // kills it if still running
+
+    bool start();
+    // Starts it and waits for the clock window to be mapped.
+    std::optional<Window> open(int timeoutMs = 5000);
+    qint64 pid() const { return process_.processId(); }
+    bool isRunning() const { return process_.state() != QProcess::NotRunning; }
+    // The first of its windows with this title; waits up to timeoutMs.
+    std::optional<Window> waitForWindow(const QString& title, int timeoutMs = 5000) const;
+    std::optional<Window> findWindow(const QString& title) const;
+    bool waitForExit(int timeoutMs = 5000);
+    int exitCode() const { return process_.exitCode(); }
+    void signal(int sig);
+    QByteArray errors(); // what it printed on standard error
+
+private:
+    QString config_;
+    QProcess process_;
+    QByteArray stderr_;
+};
+
+} // namespace E2E

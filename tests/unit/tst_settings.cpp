@@ -1,0 +1,294 @@
+#include "settings/ClockWindow.h"
+#include "settings/Settings.h"
+
+#include "platform/Error.h"
+#include "tests/support/TempConfig.h"
+
+#include <QDir>
+#include <QtTest>
+
+#include <functional>
+
+namespace {
+
+// A clock window that records what the settings do to it.
+class FakeWindow : public TClockWindow
+{
+public:
+    FakeWindow() { SetClockWindow(this); }
+    ~FakeWindow() override { SetClockWindow(nullptr); }
+
+    int top = 10, left = 20, height = 30, width = 40;
+    TWindowState state = TWindowState::Normal;
+    TColor color = 0, fontColor = 0;
+    QString fontName;
+    int fontSize = 0;
+    QStringList calls;
+    std::function<void()> onReadTop;
+
+    int Top() const override
+    {
+        if (onReadTop)
+            onReadTop();
+        return top;
+    }
+    int Left() const override { return left; }
+    int Height() const override { return height; }
+    int Width() const override { return width; }
+    void SetTop(int v) override { top = v, calls << "top"; }
+    void SetLeft(int v) override { left = v, calls << "left"; }
+    void SetHeight(int v) override { height = v, calls << "height"; }
+    void SetWidth(int v) override { width = v, calls << "width"; }
+    TWindowState WindowState() const override { return state; }
+    void Maximize() override { state = TWindowState::Maximized, calls << "maximize"; }
+    TColor PanelColor() const override { return color; }
+    void SetPanelColor(TColor c) override { color = c, calls << "color"; }
+    QString PanelFontName() const override { return fontName; }
+    void SetPanelFontName(const QString& n) override { fontName = n, calls << "font"; }
+    int PanelFontSize() const override { return fontSize; }
+    void SetPanelFontSize(int s) override { fontSize = s, calls << "size"; }
+    TColor PanelFontColor() const override { return fontColor; }
+    void SetPanelFontColor(TColor c) override { fontColor = c, calls << "fontcolor"; }
+};
+
+const QByteArray DefaultFile = "[Application]\n"
+                               "ProgramName=Tolvo.exe\n"
+                               "Version=1.0\n"
+                               "ReleaseDate=20 October 1997\n"
+                               "[Properties]\n"
+                               "MainColor=16711680\n"
+                               "MainFont=Times New Roman\n"
+                               "MainFontSize=20\n"
+                               "MainFontColor=16777215\n"
+                               "Top=1\n"
+                               "Left=1\n"
+                               "Height=81\n"
+                               "Width=321\n"
+                               "Maximized=0\n"
+                               "SaveOnExit=0\n";
+
+} // namespace
+
+// Loading, saving and applying the settings against a recording window.
+class TestSettings : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init() { Settings = TSettings{}; }
+    void noFileGivesDefaultsAndWritesNothing();
+    void oneSaveOfTheDefaultsFromNothing();
+    void load_data();
+    void load();
+    void applyInOrderMaximizingLast();
+    void saveByWindowState_data();
+    void saveByWindowState();
+    void saveKeepsForeignLinesAndOverwritesApplicationKeys();
+    void failedSaveStopsAtThatKey();
+};
+
+void TestSettings::noFileGivesDefaultsAndWritesNothing()
+{
+    TempConfig config;
+    Settings.MainFont = "junk";
+    Settings.SaveOnExit = true;
+    LoadSettings();
+    const TSettings d;
+    QCOMPARE(Settings.MainColor, d.MainColor);
+    QCOMPARE(Settings.MainFont, d.MainFont);
+    QCOMPARE(Settings.MainFontSize, 20);
+    QCOMPARE(Settings.MainFontColor, clWhite);
+    QCOMPARE(Settings.Top, 1);
+    QCOMPARE(Settings.Left, 1);
+    QCOMPARE(Settings.Height, 81);
+    QCOMPARE(Settings.Width, 321);
+    QCOMPARE(Settings.Maximized, false);
+    QCOMPARE(Settings.SaveOnExit, false);
+    QVERIFY(QDir(config.folder()).isEmpty());
+    QCOMPARE(SettingsFilePath(), config.iniPath());
+}
+
+void TestSettings::oneSaveOfTheDefaultsFromNothing()
+{
+    TempConfig config;
+    FakeWindow w;
+    w.top = 1, w.left = 1, w.height = 81, w.width = 321;
+    SaveSettings();
+    QCOMPARE(config.readIni(), DefaultFile);
+    // Saved again, nothing moves.
+    SaveSettings();
+    QCOMPARE(config.readIni(), DefaultFile);
+}
+
+void TestSettings::load_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("mainColor");
+    QTest::addColumn<QString>("mainFont");
+    QTest::addColumn<bool>("maximized");
+    QTest::addColumn<int>("top");
+
+    QTest::newRow("0xff is red") << QByteArray("[Properties]\nMainColor=0xff\n") << 255
+                                 << "Times New Roman" << false << 1;
+    QTest::newRow("$FF is red") << QByteArray("[Properties]\nMainColor=$FF\n") << 255
+                                << "Times New Roman" << false << 1;
+    QTest::newRow("0x is the default")
+        << QByteArray("[Properties]\nMainColor=0x\n") << clBlue << "Times New Roman" << false << 1;
+    QTest::newRow("blue is the default") << QByteArray("[Properties]\nMainColor=blue\n") << clBlue
+                                         << "Times New Roman" << false << 1;
+    QTest::newRow("Maximized=2 is true")
+        << QByteArray("[Properties]\nMaximized=2\n") << clBlue << "Times New Roman" << true << 1;
+    QTest::newRow("any case, spaces")
+        << QByteArray("[ properties ]\n  mainfont =  Liberation Serif \nTOP=-100000\n") << clBlue
+        << "Liberation Serif" << false << -100000;
+    QTest::newRow("Application is never read")
+        << QByteArray("[Application]\nMainColor=255\nTop=5\n") << clBlue << "Times New Roman"
+        << false << 1;
+    QTest::newRow("empty font name is kept")
+        << QByteArray("[Properties]\nMainFont=\n") << clBlue << "" << false << 1;
+    QTest::newRow("garbage") << QByteArray("\x00\xff[[[\n==\n[Properties\nTop=9\n", 22) << clBlue
+                             << "Times New Roman" << false << 1;
+}
+
+void TestSettings::load()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, mainColor);
+    QFETCH(QString, mainFont);
+    QFETCH(bool, maximized);
+    QFETCH(int, top);
+    TempConfig config;
+    config.writeIni(file);
+    LoadSettings();
+    QCOMPARE(Settings.MainColor, mainColor);
+    QCOMPARE(Settings.MainFont, mainFont);
+    QCOMPARE(Settings.Maximized, maximized);
+    QCOMPARE(Settings.Top, top);
+    QCOMPARE(config.readIni(), file);
+}
+
+void TestSettings::applyInOrderMaximizingLast()
+{
+    FakeWindow w;
+    Settings.Top = 5, Settings.Left = 6, Settings.Height = 7, Settings.Width = 8;
+    Settings.MainColor = clRed, Settings.MainFont = "Arial", Settings.MainFontSize = 30;
+    Settings.MainFontColor = clLime;
+    ApplySettings();
+    QCOMPARE(w.calls,
+             (QStringList{"top", "left", "height", "width", "color", "font", "fontcolor", "size"}));
+    QCOMPARE(QList<int>({w.top, w.left, w.height, w.width, w.color, w.fontSize, w.fontColor}),
+             QList<int>({5, 6, 7, 8, clRed, 30, clLime}));
+    QCOMPARE(w.fontName, QString("Arial"));
+
+    w.calls.clear();
+    Settings.Maximized = true;
+    ApplySettings();
+    QCOMPARE(w.calls.last(), QString("maximize"));
+    QCOMPARE(w.calls.indexOf("width"), 3);
+}
+
+void TestSettings::saveByWindowState_data()
+{
+    QTest::addColumn<TWindowState>("state");
+    QTest::addColumn<bool>("maximizedBefore");
+    QTest::addColumn<QByteArray>("bounds");    // as the file holds them after the save
+    QTest::addColumn<QByteArray>("maximized"); // the Maximized line after the save
+
+    const QByteArray previous = "Top=100\nLeft=200\nHeight=300\nWidth=400\n";
+    const QByteArray current = "Top=10\nLeft=20\nHeight=30\nWidth=40\n";
+    QTest::newRow("normal clears Maximized")
+        << TWindowState::Normal << true << current << QByteArray("Maximized=0");
+    QTest::newRow("maximized keeps the old bounds")
+        << TWindowState::Maximized << false << previous << QByteArray("Maximized=1");
+    QTest::newRow("minimized keeps Maximized false")
+        << TWindowState::Minimized << false << previous << QByteArray("Maximized=0");
+    QTest::newRow("minimized keeps Maximized true")
+        << TWindowState::Minimized << true << previous << QByteArray("Maximized=1");
+}
+
+void TestSettings::saveByWindowState()
+{
+    QFETCH(TWindowState, state);
+    QFETCH(bool, maximizedBefore);
+    QFETCH(QByteArray, bounds);
+    QFETCH(QByteArray, maximized);
+    TempConfig config;
+    config.writeIni("[Properties]\nTop=100\nLeft=200\nHeight=300\nWidth=400\nMaximized=" +
+                    QByteArray(maximizedBefore ? "1" : "0") + "\n");
+    LoadSettings();
+    FakeWindow w;
+    w.state = state;
+    SaveSettings();
+    const QByteArray file = config.readIni();
+    QVERIFY2(file.contains("\n" + bounds), file.constData());
+    QVERIFY2(file.contains("\n" + maximized + "\n"), file.constData());
+    QCOMPARE(Settings.Maximized, maximized.endsWith('1'));
+}
+
+void TestSettings::saveKeepsForeignLinesAndOverwritesApplicationKeys()
+{
+    TempConfig config;
+    const QByteArray before = "; my clock\r\n"
+                              "[application]\r\n"
+                              "version=9.9\r\n"
+                              "Extra=keep me\r\n"
+                              "\r\n"
+                              "[Other]\r\n"
+                              "MainColor=1\r\n"
+                              "[PROPERTIES]\r\n"
+                              "maincolor=255\r\n"
+                              "Unknown = 1 ; note\r\n"
+                              "\r\n";
+    config.writeIni(before);
+    LoadSettings();
+    QCOMPARE(Settings.MainColor, clRed);
+    FakeWindow w;
+    w.top = 1, w.left = 1, w.height = 81, w.width = 321;
+    SaveSettings();
+    QCOMPARE(config.readIni(), QByteArray("; my clock\r\n"
+                                          "[application]\r\n"
+                                          "Version=1.0\r\n"
+                                          "Extra=keep me\r\n"
+                                          "ProgramName=Tolvo.exe\r\n"
+                                          "ReleaseDate=20 October 1997\r\n"
+                                          "\r\n"
+                                          "[Other]\r\n"
+                                          "MainColor=1\r\n"
+                                          "[PROPERTIES]\r\n"
+                                          "MainColor=255\r\n"
+                                          "Unknown = 1 ; note\r\n"
+                                          "MainFont=Times New Roman\r\n"
+                                          "MainFontSize=20\r\n"
+                                          "MainFontColor=16777215\r\n"
+                                          "Top=1\r\n"
+                                          "Left=1\r\n"
+                                          "Height=81\r\n"
+                                          "Width=321\r\n"
+                                          "Maximized=0\r\n"
+                                          "SaveOnExit=0\r\n"
+                                          "\r\n"));
+}
+
+void TestSettings::failedSaveStopsAtThatKey()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nMainColor=65280\n");
+    FakeWindow w;
+    // The file turns unwritable while the window's bounds are read: a lock that
+    // cannot be taken refuses every write from then on. The save is one replacement
+    // of the file, so the old file stays whole: none of the save's keys are in it.
+    w.onReadTop = [&] {
+        QFile::remove(config.iniPath() + ".lock");
+        QVERIFY(QDir().mkdir(config.iniPath() + ".lock"));
+    };
+    Settings.MainColor = clRed;
+    try {
+        SaveSettings();
+        QFAIL("the save did not report the failure");
+    } catch (const EError& e) {
+        QCOMPARE(e.message(), QString("Unable to write to Tolvo.ini"));
+    }
+    QCOMPARE(config.readIni(), QByteArray("[Properties]\nMainColor=65280\n"));
+}
+
+QTEST_APPLESS_MAIN(TestSettings)
+#include "tst_settings.moc"

@@ -1,0 +1,123 @@
+#include "platform/TimeText.h"
+
+#include <QLocale>
+#include <QtTest>
+
+// The clock text as each locale writes the time.
+class TestTimeText : public QObject
+{
+    Q_OBJECT
+private slots:
+    void locales_data();
+    void locales();
+    void formats_data();
+    void formats();
+    void environmentPicksTheLocale_data();
+    void environmentPicksTheLocale();
+};
+
+void TestTimeText::locales_data()
+{
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QTime>("time");
+    QTest::addColumn<QString>("text");
+
+    const QTime afternoon(14, 5, 9), morning(9, 30, 0);
+    QTest::newRow("C: the defaults") << "C" << afternoon << "2:05:09 pm";
+    QTest::newRow("C morning") << "C" << morning << "9:30:00 am";
+    QTest::newRow("C midnight is 12 am") << "C" << QTime(0, 0, 0) << "12:00:00 am";
+    QTest::newRow("C noon is 12 pm") << "C" << QTime(12, 0, 0) << "12:00:00 pm";
+    QTest::newRow("C last second") << "C" << QTime(23, 59, 59) << "11:59:59 pm";
+    QTest::newRow("en_US") << "en_US" << afternoon << "2:05:09 PM";
+    QTest::newRow("de_DE") << "de_DE" << afternoon << "14:05:09";
+    QTest::newRow("de_DE morning, leading zero") << "de_DE" << morning << "09:30:00";
+    QTest::newRow("en_GB") << "en_GB" << morning << "09:30:00";
+    QTest::newRow("ja_JP, no leading zero") << "ja_JP" << morning << "9:30:00";
+    QTest::newRow("ko_KR, designator first") << "ko_KR" << afternoon << u"오후 2:05:09"_qs;
+    QTest::newRow("fi_FI, dot separator") << "fi_FI" << afternoon << "14.05.09";
+    QTest::newRow("fr_CA, quoted separator") << "fr_CA" << afternoon << "14 h 05 h 09";
+}
+
+void TestTimeText::locales()
+{
+    QFETCH(QString, locale);
+    QFETCH(QTime, time);
+    QFETCH(QString, text);
+    QCOMPARE(FormatTimeText(time, TimeFieldsFromLocale(QLocale(locale))), text);
+}
+
+void TestTimeText::formats_data()
+{
+    QTest::addColumn<QString>("format");
+    QTest::addColumn<QString>("text"); // of 14:05:09 with designators x and y
+
+    QTest::newRow("12-hour") << "h:mm AP"
+                             << "2:05:09 y";
+    QTest::newRow("12-hour, leading zero") << "hh:mm:ss ap"
+                                           << "02:05:09 y";
+    QTest::newRow("designator first") << "ap h:mm"
+                                      << "y 2:05:09";
+    QTest::newRow("designator letter after the hour is not first") << "h:mm a"
+                                                                   << "2:05:09 y";
+    QTest::newRow("24-hour") << "HH:mm"
+                             << "14:05:09";
+    QTest::newRow("quoted hour letter is text") << "'h' H.mm"
+                                                << "14.05.09";
+    QTest::newRow("quoted designator is text") << "'AP' H:mm"
+                                               << "14:05:09";
+    QTest::newRow("doubled quote is a quote") << "H''mm"
+                                              << "14'05'09";
+    QTest::newRow("no separator gives the default") << "HHmm"
+                                                    << "14:05:09";
+    QTest::newRow("no hour gives the defaults") << "mm:ss"
+                                                << "2:05:09 y";
+    QTest::newRow("empty gives the defaults") << ""
+                                              << "2:05:09 y";
+    QTest::newRow("unterminated quote") << "H:mm 'x"
+                                        << "14:05:09";
+}
+
+void TestTimeText::formats()
+{
+    QFETCH(QString, format);
+    QFETCH(QString, text);
+    QCOMPARE(FormatTimeText(QTime(14, 5, 9), TimeFieldsFromFormat(format, "x", "y")), text);
+}
+
+void TestTimeText::environmentPicksTheLocale_data()
+{
+    QTest::addColumn<QByteArray>("lcAll");
+    QTest::addColumn<QByteArray>("lcTime");
+    QTest::addColumn<QByteArray>("lang");
+    QTest::addColumn<QString>("text");
+
+    QTest::newRow("nothing set") << QByteArray() << QByteArray() << QByteArray() << "2:05:09 pm";
+    QTest::newRow("C.UTF-8") << QByteArray() << QByteArray() << QByteArray("C.UTF-8")
+                             << "2:05:09 pm";
+    QTest::newRow("POSIX") << QByteArray() << QByteArray() << QByteArray("POSIX") << "2:05:09 pm";
+    QTest::newRow("LANG") << QByteArray() << QByteArray() << QByteArray("de_DE.UTF-8")
+                          << "14:05:09";
+    QTest::newRow("LC_TIME over LANG")
+        << QByteArray() << QByteArray("en_US.UTF-8") << QByteArray("de_DE.UTF-8") << "2:05:09 PM";
+    QTest::newRow("LC_ALL over all")
+        << QByteArray("de_DE@euro") << QByteArray("en_US.UTF-8") << QByteArray("C") << "14:05:09";
+}
+
+void TestTimeText::environmentPicksTheLocale()
+{
+    QFETCH(QByteArray, lcAll);
+    QFETCH(QByteArray, lcTime);
+    QFETCH(QByteArray, lang);
+    QFETCH(QString, text);
+    qputenv("LC_ALL", lcAll);
+    qputenv("LC_TIME", lcTime);
+    qputenv("LANG", lang);
+    const QString got = FormatTimeText(QTime(14, 5, 9), TimeFieldsFromLocale(SystemTimeLocale()));
+    qputenv("LC_ALL", "");
+    qputenv("LC_TIME", "");
+    qputenv("LANG", "C.UTF-8");
+    QCOMPARE(got, text);
+}
+
+QTEST_APPLESS_MAIN(TestTimeText)
+#include "tst_timetext.moc"
