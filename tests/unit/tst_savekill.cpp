@@ -92,8 +92,8 @@ void TestSaveKill::killedMidSave()
         QVERIFY2(stray.size() <= 1, qPrintable(stray.join(' ')));
         leftTemp += int(stray.size());
     }
-    qInfo("200 kills over %lld us each: file A %d times, B %d times; %d kills left a temporary "
-          "file, each removed by the next save",
+    qInfo("200 kills within %lld us of the start: file A %d times, B %d times; %d kills left a "
+          "temporary file, never more than one at a time",
           spreadUs, sawA, sawB, leftTemp);
 
     QProcess last;
