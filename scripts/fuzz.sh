@@ -9,7 +9,7 @@ seconds=${FUZZ_SECONDS:-60}
 targets=(fuzz_inifile fuzz_color fuzz_timefields)
 out=build-fuzz
 
-cmake -S . -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
+cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
     -DTOLVO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
 cmake --build "$out" -j 8 --target "${targets[@]}" >"$out/build.log" 2>&1 ||
     { cat "$out/build.log"; exit 1; }

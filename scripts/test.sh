@@ -8,7 +8,7 @@ cmake --build build -j "$(nproc)"
 
 # The unit and gui tests once more on a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run.
-cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j 8 >build-asan/build.log 2>&1 || { cat build-asan/build.log; exit 1; }
 if ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1 \
     LSAN_OPTIONS=suppressions="$PWD/tests/sanitize/lsan.supp":print_suppressions=0 \
