@@ -1,5 +1,5 @@
 # The two commands of the README; both set up a fresh Debian machine themselves.
-.PHONY: run test build deps package screenshots
+.PHONY: run test build deps package screenshots fuzz
 
 deps:
 	@scripts/deps.sh
@@ -21,3 +21,8 @@ package: build
 # Pictures of the clock and its dialogs for the README and the metainfo, in docs/.
 screenshots: build
 	scripts/with-display.sh scripts/screenshots.sh
+
+# Runs every fuzz target for FUZZ_SECONDS seconds (default 60).
+FUZZ_SECONDS ?= 60
+fuzz: deps
+	FUZZ_SECONDS=$(FUZZ_SECONDS) scripts/fuzz.sh

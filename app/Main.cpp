@@ -228,8 +228,11 @@ void TfrmMain::applyNormalBounds()
         });
     }
     move(normalBounds_.topLeft());
-    resize(normalBounds_.width() - m.left() - m.right(),
-           normalBounds_.height() - m.top() - m.bottom());
+    // A stored size below the window's minimum (none at all, or negative) is drawn
+    // at that minimum; an empty window would never be shown.
+    const QSize inner(normalBounds_.width() - m.left() - m.right(),
+                      normalBounds_.height() - m.top() - m.bottom());
+    resize(inner.expandedTo(minimumSize().expandedTo(QSize(1, 1))));
 }
 
 int TfrmMain::Top() const

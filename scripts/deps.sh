@@ -10,6 +10,7 @@ packages=(
     qt6-wayland desktop-file-utils appstream dpkg-dev file
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
     weston
+    clang-14 libclang-rt-14-dev e2fsprogs util-linux
 )
 missing=()
 for p in "${packages[@]}"; do
