@@ -1,5 +1,7 @@
+#include "app/Desktop.h"
 #include "app/Main.h"
 #include "dialogs/About.h"
+#include "dialogs/DialogForm.h"
 #include "dialogs/Options.h"
 #include "platform/Application.h"
 
@@ -10,9 +12,12 @@ int main(int argc, char** argv)
     // X shared-memory images cost two extra wake-ups a second: each upload's
     // completion event wakes Qt's X thread and then this one.
     qputenv("QT_XCB_NO_MITSHM", "1");
+    PreferX11WhenAvailable();
     TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Tolvo Clock"));
+    app.setDesktopFileName(QStringLiteral(TOLVO_APP_ID));
     app.setWindowIcon(QIcon(QStringLiteral(":/tolvo/tolvo.png")));
+    SubstituteDialogFonts();
     TfrmMain main;
     TfrmOptions options;
     TfrmAbout about;

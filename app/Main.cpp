@@ -1,5 +1,6 @@
 #include "app/Main.h"
 
+#include "app/Desktop.h"
 #include "dialogs/About.h"
 #include "dialogs/Options.h"
 #include "platform/Panel.h"
@@ -11,8 +12,11 @@
 #include <QCloseEvent>
 #include <QContextMenuEvent>
 #include <QDateTime>
+#include <QGuiApplication>
+#include <QKeyEvent>
 #include <QLocale>
 #include <QMenu>
+#include <QScreen>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <QWindow>
@@ -36,6 +40,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     Panel1 = new TPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->SetBevels(TPanel::Bevel::Raised, TPanel::Bevel::Lowered);
+    MakeClockPanelAccessible(Panel1);
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel1);
@@ -168,6 +173,48 @@ void TfrmMain::contextMenuEvent(QContextMenuEvent* event)
     PopupMenu1->popup(at);
 }
 
+void TfrmMain::setVisible(bool visible)
+{
+    // Before the window is first made, so it is placed once and where it will stay.
+    if (visible && !shown_) {
+        shown_ = true;
+        moveOntoScreen();
+    }
+    QWidget::setVisible(visible);
+}
+
+void TfrmMain::keyPressEvent(QKeyEvent* event)
+{
+    // Shift+F10 opens the menu as the Menu key does (the platform sends that one).
+    if (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier) {
+        const QPoint centre = Panel1->rect().center();
+        QContextMenuEvent menu(QContextMenuEvent::Keyboard, Panel1->mapTo(this, centre),
+                               Panel1->mapToGlobal(centre));
+        contextMenuEvent(&menu);
+        return;
+    }
+    QWidget::keyPressEvent(event);
+}
+
+// A clock wholly off every screen (a monitor gone since the last save, or a
+// hand-edited file) could be neither seen nor moved: it opens on the primary
+// screen instead. The stored place is only replaced by the next save.
+void TfrmMain::moveOntoScreen()
+{
+    const QScreen* primary = QGuiApplication::primaryScreen();
+    if (!primary)
+        return;
+    QList<QRect> screens;
+    for (const QScreen* s : QGuiApplication::screens())
+        screens.append(s->geometry());
+    const QPoint at = OnScreenPlace(normalBounds_.topLeft(), normalBounds_.size(), screens,
+                                    primary->availableGeometry());
+    if (at == normalBounds_.topLeft())
+        return;
+    normalBounds_.moveTopLeft(at);
+    move(at);
+}
+
 void TfrmMain::applyNormalBounds()
 {
     // A maximized or minimized window takes its stored bounds when it is restored.
@@ -188,8 +235,11 @@ void TfrmMain::applyNormalBounds()
         });
     }
     move(normalBounds_.topLeft());
-    resize(normalBounds_.width() - m.left() - m.right(),
-           normalBounds_.height() - m.top() - m.bottom());
+    // A stored size below the window's minimum (none at all, or negative) is drawn
+    // at that minimum; an empty window would never be shown.
+    const QSize inner(normalBounds_.width() - m.left() - m.right(),
+                      normalBounds_.height() - m.top() - m.bottom());
+    resize(inner.expandedTo(minimumSize().expandedTo(QSize(1, 1))));
 }
 
 int TfrmMain::Top() const

@@ -19,6 +19,8 @@ public:
     explicit TfrmMain(QWidget* parent = nullptr);
     ~TfrmMain() override;
 
+    void setVisible(bool visible) override;
+
     TPanel* Panel1;
     QMenu* PopupMenu1;
     QAction* BackgroundColor1;
@@ -63,9 +65,11 @@ protected:
     void changeEvent(QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
     void contextMenuEvent(QContextMenuEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void applyNormalBounds();
+    void moveOntoScreen();
 
     TimeFields timeFields_;
     int fontSize_ = 0;
@@ -74,6 +78,7 @@ private:
     QRect normalBounds_;
     bool normalBoundsPending_ = false;
     int normalBoundsAttempts_ = 0;
+    bool shown_ = false;
     TWindowVisibility* visibility_ = nullptr;
 };
 

@@ -1,12 +1,30 @@
 #pragma once
 
-#include <QDialog>
+#include "dialogs/DialogForm.h"
 
-class TfrmAbout : public QDialog
+class QPlainTextEdit;
+class QPushButton;
+class TPanel;
+
+class TfrmAbout : public TDialogForm
 {
     Q_OBJECT
 public:
     explicit TfrmAbout(QWidget* parent = nullptr);
+
+    // Made at the first showing, or by EnsureControls.
+    TPanel* Panel1 = nullptr;
+    TPanel* Panel2 = nullptr;
+    QPushButton* Button1 = nullptr;
+    QPlainTextEdit* Memo2 = nullptr;
+
+    void FormActivate();
+    void Button1Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void CreateControls() override;
+    void FitCaptions() override;
 };
 
 extern TfrmAbout* frmAbout;

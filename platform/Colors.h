@@ -29,6 +29,7 @@ struct TColorIdent
     const char* name;
 };
 constexpr int ColorIdentCount = 42;
+constexpr int NamedColorCount = 16; // the first rows: the colours offered by name
 extern const TColorIdent ColorIdents[ColorIdentCount];
 
 // The first identifier equal to text (ASCII case ignored), else the text read as a

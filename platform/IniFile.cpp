@@ -6,8 +6,10 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -84,6 +86,39 @@ std::optional<QByteArray> writeTarget(const QByteArray& path)
     return target;
 }
 
+bool isTempChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// Removes temporary files that a replace of target left when it was killed before
+// its rename. Called with the lock held: a replace holds it for as long as its
+// temporary file exists, so any such file found now belongs to no running copy.
+void removeStaleTemps(const QByteArray& target)
+{
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(qMax<qsizetype>(slash, 1));
+    const QByteArray prefix = target.mid(slash + 1) + '.';
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> stale;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArrayView name(e->d_name);
+        if (name.size() != prefix.size() + 10 || !name.startsWith(prefix) || !name.endsWith(".tmp"))
+            continue;
+        const QByteArrayView x = name.sliced(prefix.size(), 6);
+        if (std::all_of(x.begin(), x.end(), isTempChar))
+            stale.push_back(folder + '/' + name.toByteArray());
+    }
+    ::closedir(dir);
+    for (const QByteArray& path : stale) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.constData());
+    }
+}
+
 } // namespace
 
 std::optional<QByteArray> readRegularFile(const QString& path)
@@ -117,6 +152,8 @@ bool replaceFile(const QString& path, const std::function<QByteArray(const QByte
         if (errno != EINTR)
             return false;
 
+    removeStaleTemps(*target);
+
     QByteArray old;
     mode_t mode = 0666;
     {
@@ -136,8 +173,8 @@ bool replaceFile(const QString& path, const std::function<QByteArray(const QByte
     }
     const QByteArray contents = change(old);
 
-    QByteArray temp = *target + ".XXXXXX";
-    Fd out(::mkostemp(temp.data(), O_CLOEXEC));
+    QByteArray temp = *target + ".XXXXXX.tmp";
+    Fd out(::mkostemps(temp.data(), 4, O_CLOEXEC));
     if (out.get() < 0)
         return false;
     const bool written = writeAll(out.get(), contents) && ::fchmod(out.get(), mode) == 0 &&
@@ -192,6 +229,10 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
     const QByteArray bytes = value.toUtf8();
     if (bytes.contains('\n') || bytes.contains('\r'))
         return false;
+    if (kept_) {
+        kept_->push_back({section.toUtf8(), key.toUtf8(), bytes});
+        return true;
+    }
     return FileIO::replaceFile(path_, [&](const QByteArray& old) {
         return IniText::write(old, section.toUtf8(), key.toUtf8(), bytes);
     });
@@ -205,4 +246,26 @@ bool TIniFile::WriteInteger(const QString& section, const QString& key, int valu
 bool TIniFile::WriteBool(const QString& section, const QString& key, bool value)
 {
     return WriteString(section, key, value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+void TIniFile::BeginUpdate()
+{
+    if (!kept_)
+        kept_.emplace();
+}
+
+bool TIniFile::UpdateFile()
+{
+    if (!kept_)
+        return true;
+    const std::vector<KeptWrite> writes = std::move(*kept_);
+    kept_.reset();
+    if (writes.empty())
+        return true;
+    return FileIO::replaceFile(path_, [&](const QByteArray& old) {
+        QByteArray file = old;
+        for (const KeptWrite& w : writes)
+            file = IniText::write(file, w.section, w.key, w.value);
+        return file;
+    });
 }

@@ -4,6 +4,7 @@
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 // A profile (INI) file opened by path for each read or write and released at once.
 // Reads never fail: a missing file, section, key or a file that is not a regular
@@ -26,13 +27,27 @@ public:
     [[nodiscard]] bool WriteInteger(const QString& section, const QString& key, int value);
     [[nodiscard]] bool WriteBool(const QString& section, const QString& key, bool value);
 
+    // From BeginUpdate on, writes are kept (a value with a line break is still
+    // refused at once) and UpdateFile makes them all as one replacement of the
+    // file: a crash, a kill or a second copy saving at the same moment sees the
+    // file as it was before all of them or after all of them. Reads meanwhile
+    // see the file, not the kept writes. UpdateFile without BeginUpdate does nothing.
+    void BeginUpdate();
+    [[nodiscard]] bool UpdateFile();
+
     // Longest text a read returns, in characters.
     static constexpr int MaxValueLength = 1023;
 
 private:
     std::optional<QByteArray> readRaw(const QString& section, const QString& key) const;
 
+    struct KeptWrite
+    {
+        QByteArray section, key, value;
+    };
+
     QString path_;
+    std::optional<std::vector<KeptWrite>> kept_;
 };
 
 namespace FileIO {
@@ -43,8 +58,9 @@ std::optional<QByteArray> readRegularFile(const QString& path);
 
 // Replaces the file at path (following a symbolic link to its target) with
 // change(old contents), holding an advisory lock on "<target>.lock" meanwhile.
-// Creates the folder when needed. False, with the old file untouched and no
-// temporary file left, when anything fails.
+// The new contents go to "<target>.XXXXXX.tmp" first; such a file left by a copy
+// killed midway is removed by the next replace. Creates the folder when needed.
+// False, with the old file untouched and no temporary file left, when anything fails.
 bool replaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change);
 
 } // namespace FileIO

@@ -183,11 +183,15 @@ QByteArray write(QByteArrayView file, QByteArrayView section, QByteArrayView key
     for (size_t i = header + 1; i < stop; ++i)
         if (!trimmed(lineText(file, lines[i])).isEmpty())
             last = i;
+    // It ends as that line does: a lone CR from the first line's style could join
+    // an LF that follows into one CRLF and swallow the blank line after it.
     const Line& after = lines[last];
     out.append(file.first(after.end));
     if (after.end == after.textEnd)
         out.append(eol);
-    out.append(keyLine).append(eol);
+    const QByteArrayView end =
+        after.end > after.textEnd ? file.sliced(after.textEnd, after.end - after.textEnd) : eol;
+    out.append(keyLine).append(end);
     out.append(file.sliced(after.end));
     return out;
 }

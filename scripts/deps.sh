@@ -7,6 +7,10 @@ packages=(
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-liberation2 fonts-dejavu-core
     xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick
+    qt6-wayland desktop-file-utils appstream dpkg-dev file
+    dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
+    weston
+    clang-14 libclang-rt-14-dev e2fsprogs util-linux
     libxcb1-dev x11-apps libx11-dev libxdamage-dev libxfixes-dev python3
 )
 missing=()

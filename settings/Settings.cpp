@@ -15,10 +15,13 @@ TClockWindow* clockWindow = nullptr;
 const QString SectionApplication = QStringLiteral("Application");
 const QString SectionProperties = QStringLiteral("Properties");
 
-void check(bool written)
+// A refused key ends the save; the keys before it are still written.
+void check(TIniFile& ini, bool written)
 {
-    if (!written)
-        throw EError(QStringLiteral("Unable to write to %1").arg(QLatin1String(SettingsFileName)));
+    if (written)
+        return;
+    (void)ini.UpdateFile();
+    throw EError(QStringLiteral("Unable to write to %1").arg(QLatin1String(SettingsFileName)));
 }
 
 } // namespace
@@ -59,20 +62,23 @@ void SaveSettings()
 {
     TIniFile ini(SettingsFilePath());
     TClockWindow& w = *clockWindow;
-    check(ini.WriteString(SectionApplication, "ProgramName", "Tolvo.exe"));
-    check(ini.WriteString(SectionApplication, "Version", "1.0"));
-    check(ini.WriteString(SectionApplication, "ReleaseDate", "20 October 1997"));
-    check(ini.WriteInteger(SectionProperties, "MainColor", Settings.MainColor));
-    check(ini.WriteString(SectionProperties, "MainFont", Settings.MainFont));
-    check(ini.WriteInteger(SectionProperties, "MainFontSize", Settings.MainFontSize));
-    check(ini.WriteInteger(SectionProperties, "MainFontColor", Settings.MainFontColor));
+    // One replacement of the file for the whole save: a crash, a kill or a second
+    // copy saving at the same moment never leaves part of one save in the file.
+    ini.BeginUpdate();
+    check(ini, ini.WriteString(SectionApplication, "ProgramName", "Tolvo.exe"));
+    check(ini, ini.WriteString(SectionApplication, "Version", "1.0"));
+    check(ini, ini.WriteString(SectionApplication, "ReleaseDate", "20 October 1997"));
+    check(ini, ini.WriteInteger(SectionProperties, "MainColor", Settings.MainColor));
+    check(ini, ini.WriteString(SectionProperties, "MainFont", Settings.MainFont));
+    check(ini, ini.WriteInteger(SectionProperties, "MainFontSize", Settings.MainFontSize));
+    check(ini, ini.WriteInteger(SectionProperties, "MainFontColor", Settings.MainFontColor));
     switch (w.WindowState()) {
     case TWindowState::Normal:
         Settings.Maximized = false;
-        check(ini.WriteInteger(SectionProperties, "Top", w.Top()));
-        check(ini.WriteInteger(SectionProperties, "Left", w.Left()));
-        check(ini.WriteInteger(SectionProperties, "Height", w.Height()));
-        check(ini.WriteInteger(SectionProperties, "Width", w.Width()));
+        check(ini, ini.WriteInteger(SectionProperties, "Top", w.Top()));
+        check(ini, ini.WriteInteger(SectionProperties, "Left", w.Left()));
+        check(ini, ini.WriteInteger(SectionProperties, "Height", w.Height()));
+        check(ini, ini.WriteInteger(SectionProperties, "Width", w.Width()));
         break;
     case TWindowState::Maximized:
         Settings.Maximized = true;
@@ -80,8 +86,9 @@ void SaveSettings()
     case TWindowState::Minimized:
         break;
     }
-    check(ini.WriteBool(SectionProperties, "Maximized", Settings.Maximized));
-    check(ini.WriteBool(SectionProperties, "SaveOnExit", Settings.SaveOnExit));
+    check(ini, ini.WriteBool(SectionProperties, "Maximized", Settings.Maximized));
+    check(ini, ini.WriteBool(SectionProperties, "SaveOnExit", Settings.SaveOnExit));
+    check(ini, ini.UpdateFile());
 }
 
 void ApplySettings()

@@ -271,9 +271,11 @@ void TestSettings::saveKeepsForeignLinesAndOverwritesApplicationKeys()
 void TestSettings::failedSaveStopsAtThatKey()
 {
     TempConfig config;
+    config.writeIni("[Properties]\nMainColor=65280\n");
     FakeWindow w;
     // The file turns unwritable while the window's bounds are read: a lock that
-    // cannot be taken refuses every write from then on.
+    // cannot be taken refuses every write from then on. The save is one replacement
+    // of the file, so the old file stays whole: none of the save's keys are in it.
     w.onReadTop = [&] {
         QFile::remove(config.iniPath() + ".lock");
         QVERIFY(QDir().mkdir(config.iniPath() + ".lock"));
@@ -285,15 +287,7 @@ void TestSettings::failedSaveStopsAtThatKey()
     } catch (const EError& e) {
         QCOMPARE(e.message(), QString("Unable to write to Tolvo.ini"));
     }
-    QCOMPARE(config.readIni(), QByteArray("[Application]\n"
-                                          "ProgramName=Tolvo.exe\n"
-                                          "Version=1.0\n"
-                                          "ReleaseDate=20 October 1997\n"
-                                          "[Properties]\n"
-                                          "MainColor=255\n"
-                                          "MainFont=Times New Roman\n"
-                                          "MainFontSize=20\n"
-                                          "MainFontColor=16777215\n"));
+    QCOMPARE(config.readIni(), QByteArray("[Properties]\nMainColor=65280\n"));
 }
 
 QTEST_APPLESS_MAIN(TestSettings)

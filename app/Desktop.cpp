@@ -1,0 +1,88 @@
+#include "app/Desktop.h"
+
+#include "platform/Panel.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QtGlobal>
+
+#include <algorithm>
+
+QByteArray PreferredPlatform(const QByteArray& requested, const QByteArray& display)
+{
+    if (!requested.isEmpty())
+        return requested;
+    // Qt tries the names in order and takes the first that connects.
+    return display.isEmpty() ? QByteArrayLiteral("wayland;xcb") : QByteArrayLiteral("xcb;wayland");
+}
+
+void PreferX11WhenAvailable()
+{
+    qputenv("QT_QPA_PLATFORM", PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY")));
+}
+
+QPoint OnScreenPlace(QPoint topLeft, QSize size, const QList<QRect>& screens,
+                     const QRect& primaryArea)
+{
+    // In 64 bits: stored bounds may lie anywhere in the 32-bit range.
+    const qint64 left = topLeft.x(), top = topLeft.y();
+    const qint64 right = left + std::max(size.width(), 1);
+    const qint64 bottom = top + std::max(size.height(), 1);
+    for (const QRect& s : screens) {
+        const qint64 sRight = qint64(s.x()) + s.width(), sBottom = qint64(s.y()) + s.height();
+        if (std::max<qint64>(left, s.x()) < std::min(right, sRight) &&
+            std::max<qint64>(top, s.y()) < std::min(bottom, sBottom))
+            return topLeft;
+    }
+    const int x = primaryArea.x() + std::max(0, (primaryArea.width() - size.width()) / 2);
+    const int y = primaryArea.y() + std::max(0, (primaryArea.height() - size.height()) / 2);
+    return {x, y};
+}
+
+namespace {
+
+// The clock panel as a screen reader sees it: a label named "Tolvo Clock" whose
+// description and value are the time on the panel at the moment of asking.
+class ClockPanelAccessible : public QAccessibleWidget
+{
+public:
+    explicit ClockPanelAccessible(TPanel* panel) : QAccessibleWidget(panel, QAccessible::StaticText)
+    {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        switch (t) {
+        case QAccessible::Description:
+        case QAccessible::Value:
+            return static_cast<const TPanel*>(widget())->Caption();
+        default:
+            return QAccessibleWidget::text(t);
+        }
+    }
+};
+
+const char* const ClockPanelProperty = "tolvoClockPanel";
+
+QAccessibleInterface* clockFactory(const QString& className, QObject* object)
+{
+    // The clock window is a plain widget, which Qt would offer as a mere filler: a
+    // screen reader names the window it enters only when it is a frame.
+    if (className == QLatin1String("TfrmMain"))
+        return new QAccessibleWidget(static_cast<QWidget*>(object), QAccessible::Window);
+    if (className == QLatin1String("TPanel") && object->property(ClockPanelProperty).toBool())
+        return new ClockPanelAccessible(static_cast<TPanel*>(object));
+    return nullptr;
+}
+
+} // namespace
+
+void MakeClockPanelAccessible(TPanel* panel)
+{
+    static const bool installed = (QAccessible::installFactory(clockFactory), true);
+    Q_UNUSED(installed);
+    panel->setProperty(ClockPanelProperty, true);
+    panel->setAccessibleName(QStringLiteral("Tolvo Clock"));
+    // Keyboard focus rests on the panel, so a screen reader reads it when the clock
+    // becomes active.
+    panel->setFocusPolicy(Qt::StrongFocus);
+}

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPoint>
+#include <QRect>
+#include <QSize>
+
+class TPanel;
+
+// The display platform to ask Qt for. An explicit choice stands. Otherwise X11
+// comes first whenever there is an X display (XWayland included), because only
+// there can the window open at its stored place; Wayland is the fallback.
+QByteArray PreferredPlatform(const QByteArray& requested, const QByteArray& display);
+
+// Puts PreferredPlatform into effect; call before the application object exists.
+void PreferX11WhenAvailable();
+
+// Where a window whose outer bounds are at topLeft with size opens: where it is
+// when any part of it lies on one of the screens, else centred on the primary
+// screen's free area (its top-left corner kept on that area), keeping its size.
+// A point and a size, not a rectangle: a stored place may lie anywhere in the
+// 32-bit range, where a rectangle's right edge would overflow.
+QPoint OnScreenPlace(QPoint topLeft, QSize size, const QList<QRect>& screens,
+                     const QRect& primaryArea);
+
+// Gives the clock panel its accessible name and lets assistive technology read
+// the time when it asks, without announcing every change of the second; the
+// clock window itself shows as a frame.
+void MakeClockPanelAccessible(TPanel* panel);

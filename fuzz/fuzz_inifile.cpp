@@ -1,0 +1,413 @@
+// The settings file service on arbitrary files: reads never fail, and a key write
+// owns one line only. Input: the file's bytes, then optionally OpsMarker and
+// bytes that choose the operations; without the marker the input file gets the
+// writes of a save of the settings.
+
+#include "platform/IniFile.h"
+#include "platform/IniText.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <fuzzer/FuzzedDataProvider.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+const QByteArray OpsMarker("\n\xFE\xFF"
+                           "ops\n");
+const QByteArray Bom("\xEF\xBB\xBF");
+
+// Bytes as C string text, for the report.
+QByteArray escaped(const QByteArray& bytes)
+{
+    QByteArray out;
+    for (const char c : bytes) {
+        if (c >= 0x20 && c < 0x7f && c != '\\')
+            out += c;
+        else
+            out += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+    }
+    return out;
+}
+
+[[noreturn]] void fail(const char* what, const QByteArray& detail = {})
+{
+    std::fprintf(stderr, "property violated: %s\n%s\n", what, detail.constData());
+    std::abort();
+}
+
+void require(bool ok, const char* what, const QByteArray& detail = {})
+{
+    if (!ok)
+        fail(what, detail);
+}
+
+bool isSpace(char c)
+{
+    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
+}
+
+QByteArray asciiTrimmed(QByteArray v)
+{
+    qsizetype b = 0, e = v.size();
+    while (b < e && isSpace(v[b]))
+        ++b;
+    while (e > b && isSpace(v[e - 1]))
+        --e;
+    return v.mid(b, e - b);
+}
+
+char lowerAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
+}
+
+bool sameName(const QByteArray& a, const QByteArray& b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (lowerAscii(a[i]) != lowerAscii(b[i]))
+            return false;
+    return true;
+}
+
+// The file's lines, each with its own line end (LF, CRLF or a lone CR).
+std::vector<QByteArray> linesOf(const QByteArray& f)
+{
+    std::vector<QByteArray> lines;
+    qsizetype pos = 0;
+    while (pos < f.size()) {
+        qsizetype i = pos;
+        while (i < f.size() && f[i] != '\n' && f[i] != '\r')
+            ++i;
+        if (i < f.size())
+            i += (f[i] == '\r' && i + 1 < f.size() && f[i + 1] == '\n') ? 2 : 1;
+        lines.push_back(f.mid(pos, i - pos));
+        pos = i;
+    }
+    return lines;
+}
+
+QByteArray lineEnd(const QByteArray& line)
+{
+    if (line.endsWith("\r\n"))
+        return "\r\n";
+    if (line.endsWith('\n') || line.endsWith('\r'))
+        return line.right(1);
+    return {};
+}
+
+QByteArray withoutEnd(const QByteArray& line)
+{
+    return line.left(line.size() - lineEnd(line).size());
+}
+
+// The line end new lines get: the first line's, LF for a file without one.
+QByteArray styleOf(const std::vector<QByteArray>& lines)
+{
+    const QByteArray e = lines.empty() ? QByteArray() : lineEnd(lines.front());
+    return e.isEmpty() ? QByteArray("\n") : e;
+}
+
+// Old and new file differ only in the line the write owns: that line replaced in
+// place with its line end kept, or one key line inserted, or a header and a key
+// line appended at the end (the last line then given a line end if it had none).
+void checkOnlyOwnedLineChanged(QByteArray before, QByteArray after, const QByteArray& section,
+                               const QByteArray& key, const QByteArray& value)
+{
+    if (before == after)
+        return;
+    if (before.startsWith(Bom)) {
+        require(after.startsWith(Bom), "byte-order mark lost", after);
+        before.remove(0, Bom.size());
+        after.remove(0, Bom.size());
+    }
+    const std::vector<QByteArray> o = linesOf(before), n = linesOf(after);
+    const QByteArray eol = styleOf(o);
+    const QByteArray keyLine = key + '=' + value;
+    const QByteArray header = '[' + section + ']';
+
+    size_t p = 0;
+    while (p < o.size() && p < n.size() && o[p] == n[p])
+        ++p;
+    size_t s = 0;
+    while (s < o.size() - p && s < n.size() - p && o[o.size() - 1 - s] == n[n.size() - 1 - s])
+        ++s;
+    const std::vector<QByteArray> om(o.begin() + p, o.end() - s), nm(n.begin() + p, n.end() - s);
+    const QByteArray detail = "section " + section + " key " + key +
+                              "\nbefore: " + escaped(before) + "\nafter:  " + escaped(after);
+    const auto require = [&](bool ok, const char* what, const QByteArray&) {
+        if (!ok)
+            fail(what, detail);
+    };
+
+    if (om.size() == 1 && nm.size() == 1) {
+        // Replaced in place: the old line held the key.
+        const QByteArray text = asciiTrimmed(withoutEnd(om[0]));
+        const qsizetype eq = text.indexOf('=');
+        require(eq >= 0 && sameName(asciiTrimmed(text.left(eq)), key),
+                "a line that is not the key's changed", om[0]);
+        require(nm[0] == keyLine + lineEnd(om[0]), "key line not written in place", nm[0]);
+        return;
+    }
+    std::vector<QByteArray> added = nm;
+    if (!om.empty()) {
+        // Only the unterminated last line may change, by gaining a line end.
+        require(om.size() == 1 && s == 0 && lineEnd(om[0]).isEmpty() && !nm.empty() &&
+                    nm[0] == om[0] + eol,
+                "lines the write does not own changed", om[0]);
+        added.erase(added.begin());
+    }
+    if (added.size() == 1) {
+        // A key line inserted after a line ends as that line does.
+        const QByteArray prev = !om.empty() ? eol : p > 0 ? lineEnd(n[p - 1]) : QByteArray();
+        require(added[0] == keyLine + (prev.isEmpty() ? eol : prev),
+                "inserted line is not the key line", added[0]);
+        return;
+    }
+    require(added.size() == 2 && s == 0 && added[0] == header + eol && added[1] == keyLine + eol,
+            "new section not appended as header and key line", after);
+}
+
+QByteArray unquoted(const QByteArray& written);
+
+// What a read gives back for a written value: trimmed, one outer pair of quotes
+// taken off, at most MaxValueLength characters without splitting a surrogate pair.
+void checkReadBack(const QString& got, const QByteArray& written)
+{
+    const QString full = QString::fromUtf8(unquoted(written));
+    const qsizetype max = TIniFile::MaxValueLength;
+    require(got.size() <= max, "read longer than the limit");
+    require(full.startsWith(got), "read is not the written value", got.toUtf8());
+    if (full.size() <= max)
+        require(got.size() == full.size(), "read cut short", got.toUtf8());
+    else
+        require(got.size() == max || (got.size() == max - 1 && full[max - 1].isHighSurrogate()),
+                "long value cut at the wrong place", got.toUtf8());
+}
+
+QByteArray fileBytes(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        fail("file cannot be read back");
+    return f.readAll();
+}
+
+// A name the file can hold: one line, trimmed; a key also has no "=" and does not
+// start as a comment or a section header does.
+QByteArray usableName(QByteArray name, bool isKey)
+{
+    name = QString::fromUtf8(name).toUtf8();
+    name.replace('\r', "").replace('\n', "");
+    if (isKey) {
+        name.replace('=', "");
+        while (!name.isEmpty() && (name.front() == ';' || name.front() == '['))
+            name.remove(0, 1);
+    }
+    name = asciiTrimmed(name);
+    // Trimming can expose a leading ";" or "[" again.
+    if (isKey && !name.isEmpty() && (name.front() == ';' || name.front() == '['))
+        return usableName(name, isKey);
+    return name;
+}
+
+class Fixture
+{
+public:
+    Fixture()
+    {
+        const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
+        dir_ = new QTemporaryDir(base + "/tolvo-fuzz-XXXXXX");
+        if (!dir_->isValid())
+            fail("no temporary folder");
+        path_ = dir_->filePath("Tolvo.ini");
+    }
+    const QString& path() const { return path_; }
+
+private:
+    QTemporaryDir* dir_; // lives until the process ends
+    QString path_;
+};
+
+QByteArray unquoted(const QByteArray& written)
+{
+    QByteArray v = asciiTrimmed(written);
+    if (v.size() >= 2 && (v.front() == '"' || v.front() == '\'') && v.back() == v.front())
+        v = v.mid(1, v.size() - 2);
+    return v;
+}
+
+QByteArray lowered(const QByteArray& name)
+{
+    QByteArray out = name;
+    for (char& c : out)
+        c = lowerAscii(c);
+    return out;
+}
+
+// One input's run. The first write goes through the service and its file; the
+// rest use the same text operations in memory, which is far faster; at the end
+// every key written and every name read is read through the service again.
+class Session
+{
+public:
+    Session(const QString& path, const QByteArray& file) : ini_(path), bytes_(file)
+    {
+        store(bytes_);
+    }
+
+    void write(const QByteArray& section, const QByteArray& key, const QString& value)
+    {
+        const QString s = QString::fromUtf8(section), k = QString::fromUtf8(key);
+        const QByteArray bytes = value.toUtf8();
+        if (bytes.contains('\n') || bytes.contains('\r')) {
+            require(!ini_.WriteString(s, k, value), "value with a line break written");
+            require(fileBytes(ini_.path()) == fileNow_, "refused write changed the file");
+            return;
+        }
+        const QByteArray before = bytes_;
+        QByteArray after = IniText::write(before, section, key, bytes);
+        if (!usedFile_) {
+            usedFile_ = true;
+            require(ini_.WriteString(s, k, value), "write failed");
+            require(fileBytes(ini_.path()) == after, "the file differs from the text written");
+            require(ini_.WriteString(s, k, value), "second write failed");
+            require(fileBytes(ini_.path()) == after,
+                    "writing the same value twice changed the file");
+            fileNow_ = after;
+        }
+        checkOnlyOwnedLineChanged(before, after, section, key, bytes);
+        const std::optional<QByteArray> raw = IniText::read(after, section, key);
+        require(raw && *raw == unquoted(bytes), "written key reads back otherwise", after);
+        require(IniText::write(after, section, key, bytes) == after,
+                "writing the same value twice changed the file", after);
+        bytes_ = after;
+        written_[lowered(section) + '\0' + lowered(key)] = {s, k, bytes};
+    }
+
+    void read(const QString& section, const QString& key)
+    {
+        (void)IniText::read(bytes_, section.toUtf8(), key.toUtf8());
+        reads_.push_back({section, key});
+    }
+
+    void finish()
+    {
+        store(bytes_);
+        for (const auto& [name, w] : written_)
+            checkReadBack(ini_.ReadString(w.section, w.key, "\x01"), w.value);
+        for (const auto& [section, key] : reads_) {
+            const QString got = ini_.ReadString(section, key, QString(2000, u'd'));
+            require(got.size() <= TIniFile::MaxValueLength, "read longer than the limit");
+            (void)ini_.ReadInteger(section, key, 7);
+        }
+    }
+
+private:
+    struct Written
+    {
+        QString section, key;
+        QByteArray value;
+    };
+
+    void store(const QByteArray& bytes)
+    {
+        QFile f(ini_.path());
+        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
+            fail("cannot set up the file");
+        fileNow_ = bytes;
+    }
+
+    TIniFile ini_;
+    QByteArray bytes_, fileNow_;
+    bool usedFile_ = false;
+    std::map<QByteArray, Written> written_;
+    std::vector<std::pair<QString, QString>> reads_;
+};
+
+const char* const Sections[] = {"Properties", "Application", "PROPERTIES", "properties"};
+const char* const Keys[] = {"MainColor", "MainFont",   "MainFontSize", "MainFontColor",
+                            "Top",       "Left",       "Height",       "Width",
+                            "Maximized", "SaveOnExit", "ProgramName",  "maincolor"};
+
+void saveSequence(Session& ini)
+{
+    const char* const app[][2] = {
+        {"ProgramName", "Tolvo.exe"}, {"Version", "1.0"}, {"ReleaseDate", "20 October 1997"}};
+    for (const auto& kv : app)
+        ini.write("Application", kv[0], kv[1]);
+    const char* const props[][2] = {{"MainColor", "255"},   {"MainFont", "Times New Roman"},
+                                    {"MainFontSize", "20"}, {"MainFontColor", "16777215"},
+                                    {"Top", "-5"},          {"Left", "1"},
+                                    {"Height", "81"},       {"Width", "321"},
+                                    {"Maximized", "0"},     {"SaveOnExit", "1"}};
+    for (const auto& kv : props)
+        ini.write("Properties", kv[0], kv[1]);
+    for (const char* key : Keys)
+        ini.read("Properties", key);
+}
+
+QByteArray pickName(FuzzedDataProvider& ops, bool isKey, const char* const* names, size_t count)
+{
+    const size_t i = ops.ConsumeIntegralInRange<size_t>(0, count);
+    if (i < count)
+        return names[i];
+    const std::string raw = ops.ConsumeRandomLengthString(40);
+    return usableName(QByteArray(raw.data(), qsizetype(raw.size())), isKey);
+}
+
+void runOps(Session& ini, FuzzedDataProvider& ops)
+{
+    for (int n = 0; n < 8 && ops.remaining_bytes() > 0; ++n) {
+        switch (ops.ConsumeIntegralInRange(0, 2)) {
+        case 0: { // read anything, even names no write could make
+            const std::string s = ops.ConsumeRandomLengthString(40);
+            const std::string k = ops.ConsumeRandomLengthString(40);
+            ini.read(QString::fromStdString(s), QString::fromStdString(k));
+            break;
+        }
+        case 1:
+        case 2: {
+            QByteArray section = pickName(ops, false, Sections, std::size(Sections));
+            const QByteArray key = pickName(ops, true, Keys, std::size(Keys));
+            if (ops.ConsumeBool()) // most likely a section the file lacks
+                section += "-new";
+            const std::string raw = ops.ConsumeRandomLengthString(200);
+            QString value = QString::fromUtf8(raw.data(), qsizetype(raw.size()));
+            value = value.repeated(ops.ConsumeIntegralInRange(1, 12));
+            ini.write(section, key, value);
+            break;
+        }
+        }
+    }
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static Fixture fixture;
+    const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
+    const qsizetype cut = input.indexOf(OpsMarker);
+    const QByteArray file = cut < 0 ? input : input.left(cut);
+    Session ini(fixture.path(), file);
+    if (cut < 0) {
+        saveSequence(ini);
+    } else {
+        const QByteArray opBytes = input.mid(cut + OpsMarker.size());
+        FuzzedDataProvider ops(reinterpret_cast<const uint8_t*>(opBytes.constData()),
+                               size_t(opBytes.size()));
+        runOps(ini, ops);
+    }
+    ini.finish();
+    return 0;
+}

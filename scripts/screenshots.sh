@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Writes pictures of the clock and its two dialogs to docs/ (or OUT_DIR), each
+# window with its frame, taken on the current X display (make screenshots runs
+# this on a fresh Xvfb with openbox). The clock starts from default settings.
+# usage: screenshots.sh [OUT_DIR]
+set -euo pipefail
+cd "$(dirname "$0")/.."
+binary=$(realpath "${TOLVO_BINARY:-build/tolvo}")
+out=${1:-docs}
+mkdir -p "$out"
+config=$(mktemp -d)
+trap 'kill "$pid" 2>/dev/null || true; rm -rf "$config"' EXIT
+export XDG_CONFIG_HOME=$config QT_QPA_PLATFORM=xcb
+"$binary" &
+pid=$!
+
+window() { # title: the clock's window with that title, once it is shown
+    local id
+    for _ in $(seq 100); do
+        id=$(wmctrl -l -p | awk -v p="$pid" -v t="$1" \
+            '$3 == p { s = $5; for (i = 6; i <= NF; i++) s = s " " $i; if (s == t) print $1 }' | head -n1)
+        [ -n "$id" ] && { echo "$id"; return; }
+        sleep 0.1
+    done
+    echo "no window '$1'" >&2
+    exit 1
+}
+
+shot() { # id file: the window with its frame, as a PNG
+    local id=$1 file=$2 x y w h l r t b
+    sleep 1.2 # let it paint, and the clock tick once
+    read -r x y w h < <(xwininfo -id "$id" |
+        awk '/Absolute upper-left X/ {x=$4} /Absolute upper-left Y/ {y=$4}
+             /Width:/ {w=$2} /Height:/ {h=$2} END {print x, y, w, h}')
+    IFS=', ' read -r l r t b < <(xprop -id "$id" _NET_FRAME_EXTENTS | sed 's/.*= //')
+    import -window root -crop "$((w + l + r))x$((h + t + b))+$((x - l))+$((y - t))" +repage "$file"
+    echo "$file: $(identify -format '%wx%h' "$file")"
+}
+
+gone() { # title: waits until the clock has no window with that title
+    for _ in $(seq 50); do
+        wmctrl -l -p | awk -v p="$pid" '$3 == p' | grep -q " $1\$" || return 0
+        sleep 0.1
+    done
+}
+
+clock=$(window "Tolvo Clock")
+shot "$clock" "$out/clock.png"
+
+# The dialogs, from the clock's menu by the keyboard.
+for item in "1 Options options" "2 About about"; do
+    read -r place title file <<<"$item"
+    wmctrl -i -a "$clock"
+    sleep 0.3
+    xdotool key shift+F10
+    sleep 0.4
+    for _ in $(seq "$place"); do xdotool key Down; done
+    xdotool key Return
+    dialog=$(window "$title")
+    shot "$dialog" "$out/$file.png"
+    xdotool key Escape
+    gone "$title"
+done

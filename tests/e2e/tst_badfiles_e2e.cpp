@@ -1,0 +1,434 @@
+#include "tests/support/E2E.h"
+#include "tests/support/TempConfig.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sched.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+using namespace E2E;
+
+// The real clock on damaged settings files, on paths that are no file, and with
+// saves that the file system refuses: it opens, ticks and closes; a refused save
+// shows the error box and the clock stays open with the old file whole. Runs as
+// root in a mount namespace of its own, which the clock it starts shares.
+class TestBadFilesE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void badFile_data();
+    void badFile();
+    void notAFile_data();
+    void notAFile();
+    void saveRefused_data();
+    void saveRefused();
+};
+
+namespace {
+
+template <size_t N> QByteArray raw(const char (&s)[N])
+{
+    return QByteArray(s, N - 1);
+}
+
+QRect panelInside(const Window& w)
+{
+    return geometry(w.id).client.adjusted(4, 4, -4, -4);
+}
+
+// Pixels of the area that differ from its main colour: the drawn time.
+int inkPixels(const QRect& area)
+{
+    const QColor ground = dominantColor(area);
+    const QImage shot = grabScreen().copy(area);
+    int ink = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            ink += shot.pixelColor(x, y) != ground;
+    return ink;
+}
+
+// The frame's close button where there is a title bar to hold it, else the
+// window manager's close, which the button sends too.
+void closeByFrame(const Window& w)
+{
+    const Geometry g = geometry(w.id);
+    if (g.frame.width() >= 80 && g.frame.top() >= 0)
+        clickCloseButton(w.id);
+    else
+        closeByWindowManager(w.id);
+}
+
+std::optional<Window> errorBox(const Clock& clock, const Window& main)
+{
+    for (const Window& w : windows())
+        if (w.pid == clock.pid() && w.id != main.id)
+            return w;
+    return std::nullopt;
+}
+
+// Waits for the clock's error box (its caption is the clock's own title), presses
+// OK and waits for it to go. The box's text is the error's message with its full
+// stop, which the unit tests check; a screen reader of its own is beyond these tests.
+bool dismissErrorBox(const Clock& clock, const Window& main)
+{
+    std::optional<Window> box;
+    QElapsedTimer t;
+    t.start();
+    while (!(box = errorBox(clock, main)) && t.elapsed() < 5000)
+        QTest::qWait(50);
+    if (!box || box->title != QStringLiteral("Tolvo Clock"))
+        return false;
+    activate(box->id);
+    QTest::qWait(200);
+    key("Return");
+    t.restart();
+    while (errorBox(clock, main) && t.elapsed() < 5000)
+        QTest::qWait(50);
+    return !errorBox(clock, main);
+}
+
+QStringList entries(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    names.sort();
+    return names;
+}
+
+bool setImmutable(const QString& path, bool on)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    int flags = 0;
+    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
+    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+    ::close(fd);
+    return ok;
+}
+
+bool mountAt(const QString& target, const char* source, const char* type, unsigned long flags,
+             const char* options)
+{
+    if (::mount(source, QFile::encodeName(target).constData(), type, flags, options) == 0)
+        return true;
+    qWarning("mount %s: %s", qPrintable(target), strerror(errno));
+    return false;
+}
+
+// Unmounts whatever is mounted on the folder when the test ends, passed or not.
+class Unmount
+{
+public:
+    explicit Unmount(const QString& folder) : folder_(QFile::encodeName(folder)) {}
+    ~Unmount()
+    {
+        while (::umount2(folder_.constData(), MNT_DETACH) == 0) {
+        }
+    }
+
+private:
+    QByteArray folder_;
+};
+
+const QByteArray Saving = "[Properties]\nSaveOnExit=1\n";
+
+} // namespace
+
+void TestBadFilesE2E::badFile_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<bool>("timeShown");
+    QTest::addColumn<bool>("ticking"); // the seconds are in view
+    QTest::addColumn<QColor>("panel");
+    // Byte strings the saved file holds: the first one at its very start.
+    QTest::addColumn<QList<QByteArray>>("kept");
+
+    const QColor blue(0, 0, 255), red(255, 0, 0);
+    QByteArray noise(20000, '\0');
+    QRandomGenerator gen(20000);
+    for (char& c : noise)
+        c = char(gen.bounded(256));
+    QTest::newRow("20 000 random bytes") << noise + "\n" + Saving << true << true << blue
+                                         << QList<QByteArray>{noise + "\n[Properties]\n"};
+    QTest::newRow("NUL bytes inside values")
+        << Saving + raw("MainColor=25\0"
+                        "5\nMainFont=Ar\0ial\n[Mine]\nz=\0\n")
+        << true << true << blue
+        << QList<QByteArray>{Saving, raw("MainFont=Ar\0ial\n"), raw("\n[Mine]\nz=\0\n"),
+                             "MainColor=16711680\n"};
+    QTest::newRow("one 4 MiB line")
+        << Saving + "MainFont=" + QByteArray(4 << 20, 'A') + "\n"
+        << true << true << blue
+        << QList<QByteArray>{Saving, "MainFont=" + QByteArray(1023, 'A') + "\n"};
+    QTest::newRow("CR line ends after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[Properties]\rSaveOnExit=1\r; note\r") << true << true << blue
+        << QList<QByteArray>{"\xEF\xBB\xBF[Properties]\rSaveOnExit=1\r; note\r",
+                             "\r[Application]\rProgramName=Tolvo.exe\r"};
+    QTest::newRow("CRLF line ends")
+        << QByteArray("[Properties]\r\nSaveOnExit=1\r\n[Mine]\r\nx=1\r\n") << true << true << blue
+        << QList<QByteArray>{"[Properties]\r\nSaveOnExit=1\r\n", "[Mine]\r\nx=1\r\n",
+                             "\r\nWidth=321\r\n"};
+    QTest::newRow("duplicate [PROPERTIES]")
+        << Saving + "MainColor=255\n[PROPERTIES]\nMainColor=65280\nTop=9\n"
+        << true << true << red
+        << QList<QByteArray>{Saving + "MainColor=255\n",
+                             "\n[PROPERTIES]\nMainColor=65280\nTop=9\n"};
+    const QByteArray foreign("; caf\xE9\n[Foreign]\nName=Caf\xE9 \xFF\xFE\xC3\x28\n");
+    QTest::newRow("Latin-1 and invalid UTF-8 in a foreign line")
+        << foreign + Saving << true << true << blue << QList<QByteArray>{foreign + Saving};
+    QTest::newRow("MainColor=99999999999")
+        << Saving + "MainColor=99999999999\n"
+        << true << true << blue << QList<QByteArray>{Saving, "\nMainColor=16711680\n"};
+    QTest::newRow("MainFontSize=-7")
+        << Saving + "MainFontSize=-7\n"
+        << true << true << blue << QList<QByteArray>{Saving, "\nMainFontSize=-7\n"};
+    // Drawn at the largest size that can be drawn: part of one figure fills the window.
+    QTest::newRow("MainFontSize=100000")
+        << Saving + "MainFontSize=100000\n"
+        << true << false << blue << QList<QByteArray>{Saving, "\nMainFontSize=100000\n"};
+    // A window with no room inside shows its frame only.
+    QTest::newRow("Width=0") << Saving + "Width=0\n"
+                             << false << false << blue
+                             << QList<QByteArray>{Saving, "\nHeight=81\n"};
+    QTest::newRow("Height=-50") << Saving + "Height=-50\n"
+                                << false << false << blue
+                                << QList<QByteArray>{Saving, "\nWidth=321\n"};
+    QTest::newRow("Top=-100000") << Saving + "Top=-100000\n"
+                                 << false << false << blue
+                                 << QList<QByteArray>{Saving, "\nLeft=1\n"};
+}
+
+void TestBadFilesE2E::badFile()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(bool, timeShown);
+    QFETCH(bool, ticking);
+    QFETCH(QColor, panel);
+    QFETCH(QList<QByteArray>, kept);
+    TempConfig config;
+    config.writeIni(file);
+
+    Clock clock(config.folder());
+    QElapsedTimer opening;
+    opening.start();
+    const auto w = clock.open(2000);
+    QVERIFY2(w, "no clock window within 2 s");
+    QVERIFY(opening.elapsed() < 2000);
+    QVERIFY(geometry(w->id).client.width() >= 1 && geometry(w->id).client.height() >= 1);
+    if (timeShown) {
+        QTRY_COMPARE(dominantColor(panelInside(*w)), panel);
+        QTRY_VERIFY(inkPixels(panelInside(*w)) > 0);
+    }
+    if (ticking) {
+        const QImage first = grabScreen().copy(panelInside(*w));
+        QTRY_VERIFY_WITH_TIMEOUT(grabScreen().copy(panelInside(*w)) != first, 3000);
+    }
+
+    closeByFrame(*w);
+    QVERIFY(clock.waitForExit(5000));
+    QCOMPARE(clock.exitCode(), 0);
+    const QByteArray saved = config.readIni();
+    QVERIFY2(saved.startsWith(kept.first()), saved.left(200).constData());
+    for (const QByteArray& part : kept)
+        QVERIFY2(saved.contains(part), part.left(80).constData());
+    QVERIFY(saved.contains("ProgramName=Tolvo.exe"));
+    QVERIFY(!saved.contains(QByteArray(1024, 'A')));
+    QCOMPARE(entries(config.folder()), QStringList({"Tolvo.ini", "Tolvo.ini.lock"}));
+}
+
+void TestBadFilesE2E::notAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("dangling symbolic link") << "dangling";
+    QTest::newRow("folder is a regular file") << "folder file";
+}
+
+// Started on such a path the clock opens with the defaults; when the file turns
+// into one while it runs, the save on closing is refused and the clock stays open.
+void TestBadFilesE2E::notAFile()
+{
+    QFETCH(QString, kind);
+    TempConfig config;
+    const QString folder = config.folder() + "/cfg";
+    const QString ini = folder + "/Tolvo.ini";
+    QVERIFY(QDir().mkdir(folder));
+    const auto removeIni = [&] {
+        return QFileInfo(ini).isDir() && !QFileInfo(ini).isSymLink() ? QDir(ini).removeRecursively()
+                                                                     : QFile::remove(ini);
+    };
+    // Puts the bad path in place, replacing what is there.
+    const auto spoil = [&] {
+        if (kind == "folder file") {
+            QFile f(folder);
+            return QDir(folder).removeRecursively() && f.open(QIODevice::WriteOnly);
+        }
+        if (QFileInfo(ini).exists() || QFileInfo(ini).isSymLink())
+            removeIni();
+        if (kind == "directory")
+            return QDir().mkdir(ini);
+        if (kind == "fifo")
+            return ::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0;
+        return QFile::link(folder + "/gone.ini", ini);
+    };
+    // Takes it away again, leaving an empty folder.
+    const auto mend = [&] {
+        if (kind == "folder file")
+            return QFile::remove(folder) && QDir().mkdir(folder);
+        return removeIni();
+    };
+
+    QVERIFY(spoil());
+    {
+        Clock clock(folder);
+        const auto w = clock.open(2000);
+        QVERIFY2(w, "no clock window within 2 s");
+        QTRY_COMPARE(geometry(w->id).frame, QRect(1, 1, 321, 81));
+        QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
+        closeByFrame(*w);
+        QVERIFY(clock.waitForExit(5000));
+    }
+    QVERIFY(mend());
+
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(Saving);
+    }
+    Clock clock(folder);
+    const auto w = clock.open(2000);
+    QVERIFY(w);
+    QTRY_VERIFY(geometry(w->id).frame.width() > 0);
+    QVERIFY(spoil());
+    closeByFrame(*w);
+    QVERIFY(dismissErrorBox(clock, *w));
+    QVERIFY(clock.isRunning());
+    QVERIFY(clock.findWindow("Tolvo Clock"));
+    if (kind == "dangling")
+        QVERIFY(!QFile::exists(folder + "/gone.ini"));
+
+    QVERIFY(mend());
+    closeByFrame(*w);
+    QVERIFY(clock.waitForExit(5000));
+    QCOMPARE(clock.exitCode(), 0);
+}
+
+void TestBadFilesE2E::saveRefused_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("full disk") << "full";
+    QTest::newRow("immutable file") << "immutable file";
+    QTest::newRow("immutable folder") << "immutable folder";
+    QTest::newRow("read-only bind mount") << "read-only";
+    QTest::newRow("missing folder (created)") << "missing";
+}
+
+void TestBadFilesE2E::saveRefused()
+{
+    QFETCH(QString, fault);
+    TempConfig config;
+    const QString folder = config.folder() + "/cfg";
+    QVERIFY(QDir().mkdir(folder));
+    // A small file system of the test's own, so that it can be filled and flagged.
+    const Unmount unmount(folder);
+    QVERIFY(mountAt(folder, "tmpfs", "tmpfs", 0, "size=256k"));
+    const QByteArray old = "; mine\n" + Saving + "MainColor=255\n";
+    {
+        QFile f(folder + "/Tolvo.ini");
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(old);
+    }
+    Clock clock(folder);
+    const auto w = clock.open(2000);
+    QVERIFY(w);
+    QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(255, 0, 0));
+
+    if (fault == "missing") {
+        QCOMPARE(::umount2(QFile::encodeName(folder).constData(), MNT_DETACH), 0);
+        QVERIFY(QDir(folder).removeRecursively());
+        closeByFrame(*w);
+        QVERIFY(clock.waitForExit(5000));
+        QCOMPARE(clock.exitCode(), 0);
+        QFile f(folder + "/Tolvo.ini");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray saved = f.readAll();
+        QVERIFY(saved.startsWith("[Application]\nProgramName=Tolvo.exe\n"));
+        QVERIFY(saved.contains("\n[Properties]\nMainColor=255\n"));
+        QVERIFY(saved.contains("\nSaveOnExit=1\n"));
+        return;
+    }
+    if (fault == "full") {
+        QFile filler(folder + "/filler");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    } else if (fault == "immutable file") {
+        QVERIFY(setImmutable(folder + "/Tolvo.ini", true));
+    } else if (fault == "immutable folder") {
+        QVERIFY(setImmutable(folder, true));
+    } else {
+        QVERIFY(mountAt(folder, QFile::encodeName(folder).constData(), nullptr, MS_BIND, nullptr));
+        QVERIFY(mountAt(folder, nullptr, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr));
+    }
+    const QStringList before = entries(folder);
+
+    closeByFrame(*w);
+    QVERIFY(dismissErrorBox(clock, *w));
+    QVERIFY(clock.isRunning());
+    QVERIFY(clock.findWindow("Tolvo Clock"));
+    QFile f(folder + "/Tolvo.ini");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), old);
+    f.close();
+    // The failed save may have made the lock file "Tolvo.ini.lock"; it stays on
+    // purpose and is no temporary file. Nothing else is new.
+    QStringList after = entries(folder);
+    after.removeAll("Tolvo.ini.lock");
+    QCOMPARE(after, before);
+
+    if (fault == "full")
+        QVERIFY(QFile::remove(folder + "/filler"));
+    else if (fault == "immutable file")
+        QVERIFY(setImmutable(folder + "/Tolvo.ini", false));
+    else if (fault == "immutable folder")
+        QVERIFY(setImmutable(folder, false));
+    else
+        QCOMPARE(::umount2(QFile::encodeName(folder).constData(), MNT_DETACH), 0);
+    closeByFrame(*w);
+    QVERIFY(clock.waitForExit(5000));
+    QCOMPARE(clock.exitCode(), 0);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith(old));
+}
+
+int main(int argc, char** argv)
+{
+    if (::unshare(CLONE_NEWNS) != 0 ||
+        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        std::perror("a mount namespace of its own (needs root)");
+        return 1;
+    }
+    QApplication app(argc, argv);
+    TestBadFilesE2E tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
+
+#include "tst_badfiles_e2e.moc"

@@ -1,0 +1,268 @@
+#include "tests/support/E2E.h"
+#include "tests/support/TempConfig.h"
+
+#include <QScopeGuard>
+#include <QtTest>
+
+using namespace E2E;
+
+// The clock on an X screen with a window manager: the keyboard's ways to the
+// menu and out of the program, and where a stored place opens.
+class TestDesktopE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void keyboardOpensMenuAtPanelCentre_data();
+    void keyboardOpensMenuAtPanelCentre();
+    void altF4ClosesLikeExit_data();
+    void altF4ClosesLikeExit();
+    void altF4WithFailingSaveKeepsClock();
+    void storedPlace_data();
+    void storedPlace();
+    void clockFollowsScreenDensity_data();
+    void clockFollowsScreenDensity();
+};
+
+namespace {
+
+const QColor Blue(0, 0, 255);
+
+void movePointer(QPoint to)
+{
+    run("xdotool", {"mousemove", QString::number(to.x()), QString::number(to.y())});
+}
+
+// Started, shown, active and painted blue.
+std::optional<Window> startClock(Clock& clock)
+{
+    auto w = clock.open();
+    if (!w)
+        return std::nullopt;
+    activate(w->id);
+    QDeadlineTimer deadline(5000);
+    while (dominantColor(geometry(w->id).client.adjusted(4, 4, -4, -4)) != Blue &&
+           !deadline.hasExpired())
+        QTest::qWait(50);
+    return w;
+}
+
+// The X resources' Xft.dpi, which Qt takes as the screen's logical DPI, for the
+// guard's lifetime.
+class ScreenDpi
+{
+public:
+    explicit ScreenDpi(int dpi) { set(dpi); }
+    ~ScreenDpi() { set(96); }
+
+private:
+    static void set(int dpi)
+    {
+        QProcess xrdb;
+        xrdb.start("xrdb", {"-merge"});
+        xrdb.write(QByteArray("Xft.dpi: ") + QByteArray::number(dpi) + "\n");
+        xrdb.closeWriteChannel();
+        xrdb.waitForFinished();
+    }
+};
+
+struct ClockLook
+{
+    QSize frame;        // the window manager's frame stays as thick as it was
+    int textHeight = 0; // rows from the top of the digits to the foot of the "p"
+};
+
+// The default clock as it stands on the screen, in device pixels.
+ClockLook lookAtClock()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=20\nTop=20\n");
+    Clock clock(config.folder());
+    const auto w = startClock(clock);
+    if (!w)
+        return {};
+    QTest::qWait(300);
+    const Geometry g = geometry(w->id);
+    const QRect client = g.client;
+    const QImage shot = grabScreen().copy(client.adjusted(6, 6, -6, -6));
+    int top = shot.height(), bottom = -1;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            if (shot.pixelColor(x, y) == QColor(255, 255, 255)) {
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+    return {g.frame.size(), bottom - top + 1};
+}
+
+} // namespace
+
+void TestDesktopE2E::keyboardOpensMenuAtPanelCentre_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::newRow("Menu key") << "Menu";
+    QTest::newRow("Shift+F10") << "shift+F10";
+}
+
+void TestDesktopE2E::keyboardOpensMenuAtPanelCentre()
+{
+    QFETCH(QString, keys);
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=100\nTop=100\nWidth=500\nHeight=200\n");
+    Clock clock(config.folder());
+    const auto w = startClock(clock);
+    QVERIFY(w);
+    const QRect client = geometry(w->id).client;
+    // The pointer rests well away, so a menu at the pointer would show elsewhere.
+    movePointer(QPoint(1000, 900));
+    const QRect belowRightOfCentre(client.center() + QPoint(10, 5), QSize(30, 10));
+    const QRect aboveLeftOfCentre(client.center() + QPoint(-40, -15), QSize(30, 10));
+    QCOMPARE(dominantColor(belowRightOfCentre), Blue);
+
+    key(keys);
+    QTRY_VERIFY(dominantColor(belowRightOfCentre) != Blue);
+    // Its top-left corner is at the centre: above and left of it the panel shows.
+    QCOMPARE(dominantColor(aboveLeftOfCentre), Blue);
+    QCOMPARE(dominantColor(QRect(QPoint(1000, 900) + QPoint(10, 5), QSize(30, 10))),
+             dominantColor(QRect(1200, 1000, 30, 10)));
+
+    key("Escape");
+    QTRY_COMPARE(dominantColor(belowRightOfCentre), Blue);
+    QVERIFY(clock.isRunning());
+}
+
+void TestDesktopE2E::altF4ClosesLikeExit_data()
+{
+    QTest::addColumn<bool>("saveOnExit");
+    QTest::newRow("saving") << true;
+    QTest::newRow("not saving") << false;
+}
+
+void TestDesktopE2E::altF4ClosesLikeExit()
+{
+    QFETCH(bool, saveOnExit);
+    TempConfig config;
+    const QByteArray before = QByteArray("[Properties]\nLeft=70\nTop=60\nWidth=400\nHeight=100\n") +
+                              (saveOnExit ? "SaveOnExit=1\n" : "SaveOnExit=0\n");
+    config.writeIni(before);
+    Clock clock(config.folder());
+    const auto w = startClock(clock);
+    QVERIFY(w);
+    QTRY_COMPARE(geometry(w->id).frame, QRect(70, 60, 400, 100));
+    key("alt+F4");
+    QVERIFY(clock.waitForExit(5000));
+    QCOMPARE(clock.exitCode(), 0);
+    const QByteArray after = config.readIni();
+    if (!saveOnExit) {
+        QCOMPARE(after, before);
+        return;
+    }
+    for (const char* line : {"\nLeft=70\n", "\nTop=60\n", "\nWidth=400\n", "\nHeight=100\n",
+                             "\nMaximized=0\n", "\n[Application]\nProgramName=Tolvo.exe\n"})
+        QVERIFY2(after.contains(line), line);
+}
+
+// As with "Exit": a save that fails is reported, and the clock stays open until
+// the file can be written.
+void TestDesktopE2E::altF4WithFailingSaveKeepsClock()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nSaveOnExit=1\n");
+    Clock clock(config.folder());
+    const auto w = startClock(clock);
+    QVERIFY(w);
+    // An immutable folder takes no temporary file, even from root.
+    QCOMPARE(QProcess::execute("chattr", {"+i", config.folder()}), 0);
+    const auto writable = qScopeGuard([&] {
+        QProcess::execute("chattr", {"-i", config.folder()});
+    });
+    key("alt+F4");
+    auto windowsOfClock = [&] {
+        int n = 0;
+        for (const Window& x : windows())
+            n += x.pid == clock.pid() && x.title == "Tolvo Clock";
+        return n;
+    };
+    QTRY_COMPARE(windowsOfClock(), 2); // the clock and the error box
+    QVERIFY(clock.isRunning());
+    key("Return");
+    QTRY_COMPARE(windowsOfClock(), 1);
+    QCOMPARE(QProcess::execute("chattr", {"-i", config.folder()}), 0);
+    QVERIFY(clock.isRunning());
+    activate(w->id);
+    QTest::qWait(200);
+    key("alt+F4");
+    QVERIFY(clock.waitForExit(5000));
+    QCOMPARE(clock.exitCode(), 0);
+    QVERIFY(config.readIni().contains("\nLeft=1\n"));
+}
+
+void TestDesktopE2E::storedPlace_data()
+{
+    // The test screen is 1280 x 1024 and the window manager keeps no part of it.
+    QTest::addColumn<QRect>("stored");
+    QTest::addColumn<QRect>("opens");
+    QTest::newRow("wholly off, right and below")
+        << QRect(5000, 5000, 321, 81) << QRect((1280 - 321) / 2, (1024 - 81) / 2, 321, 81);
+    QTest::newRow("wholly off, left")
+        << QRect(-1000, 300, 400, 120) << QRect((1280 - 400) / 2, (1024 - 120) / 2, 400, 120);
+    QTest::newRow("partly on, bottom right")
+        << QRect(1200, 900, 321, 81) << QRect(1200, 900, 321, 81);
+    QTest::newRow("partly on, left") << QRect(-200, 300, 321, 81) << QRect(-200, 300, 321, 81);
+}
+
+void TestDesktopE2E::storedPlace()
+{
+    QFETCH(QRect, stored);
+    QFETCH(QRect, opens);
+    TempConfig config;
+    const QByteArray ini = QStringLiteral("[Properties]\nLeft=%1\nTop=%2\nWidth=%3\nHeight=%4\n")
+                               .arg(stored.left())
+                               .arg(stored.top())
+                               .arg(stored.width())
+                               .arg(stored.height())
+                               .toLatin1();
+    config.writeIni(ini);
+    Clock clock(config.folder());
+    const auto w = clock.open();
+    QVERIFY(w);
+    QTRY_COMPARE(geometry(w->id).frame, opens);
+    QCOMPARE(config.readIni(), ini);
+}
+
+void TestDesktopE2E::clockFollowsScreenDensity_data()
+{
+    QTest::addColumn<int>("dpi");
+    QTest::addColumn<QByteArray>("scaleFactor");
+    QTest::addColumn<double>("scale");
+    QTest::newRow("144 dpi") << 144 << QByteArray() << 1.5;
+    QTest::newRow("192 dpi") << 192 << QByteArray() << 2.0;
+    QTest::newRow("QT_SCALE_FACTOR=2") << 96 << QByteArray("2") << 2.0;
+}
+
+// The 20-point clock text and the window grow with the screen's logical DPI.
+void TestDesktopE2E::clockFollowsScreenDensity()
+{
+    QFETCH(int, dpi);
+    QFETCH(QByteArray, scaleFactor);
+    QFETCH(double, scale);
+    const ClockLook plain = lookAtClock();
+    QVERIFY(plain.textHeight > 10);
+    ClockLook scaled;
+    {
+        const ScreenDpi density(dpi);
+        if (!scaleFactor.isEmpty())
+            qputenv("QT_SCALE_FACTOR", scaleFactor);
+        scaled = lookAtClock();
+        qunsetenv("QT_SCALE_FACTOR");
+    }
+    qInfo() << "96 dpi:" << plain.frame << plain.textHeight << "scaled:" << scaled.frame
+            << scaled.textHeight;
+    QVERIFY2(qAbs(scaled.textHeight - scale * plain.textHeight) <= 0.1 * scale * plain.textHeight,
+             qPrintable(QString::number(scaled.textHeight)));
+    // The stored size is in logical pixels: the whole window grows.
+    QVERIFY(qAbs(scaled.frame.width() - scale * plain.frame.width()) <= 3 * scale);
+    QVERIFY(qAbs(scaled.frame.height() - scale * plain.frame.height()) <= 3 * scale);
+}
+
+QTEST_MAIN(TestDesktopE2E)
+#include "tst_desktop_e2e.moc"

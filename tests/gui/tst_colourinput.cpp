@@ -1,0 +1,164 @@
+#include "app/Main.h"
+#include "dialogs/DialogForm.h"
+#include "dialogs/Options.h"
+#include "platform/Colors.h"
+#include "platform/Panel.h"
+#include "settings/Settings.h"
+#include "tests/gui/ModalWatcher.h"
+#include "tests/support/FakeTimeSource.h"
+#include "tests/support/TempConfig.h"
+#include "tests/support/TestMain.h"
+
+#include <QClipboard>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+
+// Whatever is pasted into the colour box gives a colour or the error box, never
+// a crash, and the box shows the text as it is, never as markup.
+class TestColourInput : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+    void pasted_data();
+    void pasted();
+    void errorBoxShowsPlainText_data();
+    void errorBoxShowsPlainText();
+
+private:
+    struct Fixture
+    {
+        TempConfig config;
+        FakeTimeSource time{QDateTime(QDate(2026, 12, 20), QTime(14, 5, 9), Qt::UTC)};
+        TfrmMain main;
+        TfrmOptions options;
+    };
+    Fixture* f = nullptr;
+    QStringList errors;
+
+    void showAndPaste(const QString& text);
+};
+
+void TestColourInput::initTestCase()
+{
+    SubstituteDialogFonts();
+}
+
+void TestColourInput::init()
+{
+    Settings = TSettings{};
+    errors.clear();
+    Application->SetErrorReporter([this](const QString&, const QString& text) { errors << text; });
+    f = new Fixture;
+}
+
+void TestColourInput::cleanup()
+{
+    delete f;
+    f = nullptr;
+    Application->SetErrorReporter(nullptr);
+}
+
+void TestColourInput::showAndPaste(const QString& text)
+{
+    f->options.show();
+    f->options.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&f->options));
+    QLineEdit* edit = f->options.ComboBox1->lineEdit();
+    edit->setFocus();
+    edit->selectAll();
+    QGuiApplication::clipboard()->setText(text);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+}
+
+namespace {
+
+QString longText()
+{
+    QString s;
+    for (int i = 0; i < 100000; ++i)
+        s += QChar(u'a' + i % 26);
+    return s;
+}
+
+} // namespace
+
+void TestColourInput::pasted_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("colour"); // -1: no colour, the error box
+    QTest::newRow("a colour's name") << "Fuchsia" << int(clFuchsia);
+    QTest::newRow("very long text") << longText() << -1;
+    QTest::newRow("control characters") << QString::fromUtf8("\x01\x02\tR\x1b"
+                                                             "ed\x7f")
+                                        << -1;
+    QTest::newRow("a NUL inside") << QString::fromUtf8("Re\0d", 4) << -1;
+    QTest::newRow("non-Latin letters") << QString::fromUtf8("Красный 青 \xF0\x9F\x98\x80") << -1;
+    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "Red" << -1;
+    QTest::newRow("$ and 20 digits") << "$12345678901234567890" << -1;
+    QTest::newRow("below the 32-bit range") << "-2147483649" << -1;
+    QTest::newRow("markup") << "<b>Red</b><img src=\"x\">&amp;" << -1;
+}
+
+void TestColourInput::pasted()
+{
+    QFETCH(QString, text);
+    QFETCH(int, colour);
+    showAndPaste(text);
+    QTRY_VERIFY(colour >= 0 ? Settings.MainColor == colour : !errors.isEmpty());
+    QCoreApplication::processEvents();
+    if (colour >= 0) {
+        QCOMPARE(errors, QStringList());
+        QCOMPARE(f->main.Panel1->Color(), colour);
+    } else {
+        const QString shown = f->options.ComboBox1->currentText();
+        QCOMPARE(errors, QStringList{"'cl" + shown + "' is not a valid integer value."});
+        QCOMPARE(Settings.MainColor, clBlue);
+        QCOMPARE(f->main.Panel1->Color(), clBlue);
+    }
+    // The dialog goes on working.
+    errors.clear();
+    showAndPaste("Red");
+    QTRY_COMPARE(Settings.MainColor, clRed);
+    QCOMPARE(errors, QStringList());
+}
+
+void TestColourInput::errorBoxShowsPlainText_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::newRow("markup") << "<b>Red</b><br><img src=\"x\">&amp;";
+    QTest::newRow("very long text") << longText();
+}
+
+void TestColourInput::errorBoxShowsPlainText()
+{
+    QFETCH(QString, text);
+    Application->SetErrorReporter(nullptr);
+    QString boxText, labelText;
+    Qt::TextFormat format = Qt::RichText, labelFormat = Qt::RichText;
+    ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {
+        boxText = box->text();
+        format = box->textFormat();
+        if (auto* label = box->findChild<QLabel*>(QStringLiteral("qt_msgbox_label"))) {
+            labelText = label->text();
+            labelFormat = label->textFormat();
+        }
+        box->accept();
+    });
+    showAndPaste(text);
+    QTRY_COMPARE(watcher.seen(), 1);
+    const QString expected =
+        "'cl" + f->options.ComboBox1->currentText() + "' is not a valid integer value.";
+    QCOMPARE(boxText, expected);
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(labelText, expected);
+    QCOMPARE(labelFormat, Qt::PlainText);
+    QVERIFY(f->options.isVisible());
+}
+
+TOLVO_TEST_MAIN(TestColourInput)
+#include "tst_colourinput.moc"

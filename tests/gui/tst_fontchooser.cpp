@@ -1,0 +1,303 @@
+#include "platform/FontChooser.h"
+#include "tests/gui/ModalWatcher.h"
+#include "tests/support/TestMain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+
+// The font chooser on its own: what it starts from, what it gives back, and the
+// faces and sizes it refuses.
+class TestFontChooser : public QObject
+{
+    Q_OBJECT
+private slots:
+    void startsFromTheGivenFont();
+    void colourList();
+    void coloursOutsideTheList_data();
+    void coloursOutsideTheList();
+    void typingAFaceGoesToTheFirstMatch();
+    void unchangedAliasIsKept();
+    void onlyExistingFaces_data();
+    void onlyExistingFaces();
+    void sizes_data();
+    void sizes();
+    void cancelGivesTheStartingFont();
+    void okGivesEveryChoice();
+
+private:
+    template <class T> T* part(TFontChooser& c, const char* name)
+    {
+        T* w = c.findChild<T*>(QLatin1String(name));
+        if (!w)
+            qFatal("no %s", name);
+        return w;
+    }
+    void ok(TFontChooser& c) { part<QPushButton>(c, "OkButton")->click(); }
+};
+
+namespace {
+
+TChooserFont serif20()
+{
+    TChooserFont f;
+    f.Name = QStringLiteral("Liberation Serif");
+    f.Size = 20;
+    f.Color = clRed;
+    f.Underline = true;
+    return f;
+}
+
+} // namespace
+
+void TestFontChooser::startsFromTheGivenFont()
+{
+    TFontChooser c;
+    c.SetFont(serif20());
+    QCOMPARE(part<QLineEdit>(c, "FamilyEdit")->text(), QStringLiteral("Liberation Serif"));
+    QCOMPARE(part<QListWidget>(c, "FamilyList")->currentItem()->text(),
+             QStringLiteral("Liberation Serif"));
+    QCOMPARE(part<QListWidget>(c, "StyleList")->currentItem()->text(), QStringLiteral("Regular"));
+    QCOMPARE(part<QLineEdit>(c, "SizeEdit")->text(), QStringLiteral("20"));
+    QCOMPARE(part<QListWidget>(c, "SizeList")->currentItem()->text(), QStringLiteral("20"));
+    QCOMPARE(part<QComboBox>(c, "ColorBox")->currentText(), QStringLiteral("Red"));
+    QVERIFY(part<QCheckBox>(c, "Underline")->isChecked());
+    QVERIFY(!part<QCheckBox>(c, "StrikeOut")->isChecked());
+    const QLabel* sample = part<QLabel>(c, "Sample");
+    QCOMPARE(sample->font().family(), QStringLiteral("Liberation Serif"));
+    QVERIFY(sample->font().underline());
+    QCOMPARE(sample->palette().color(QPalette::WindowText), QColor(255, 0, 0));
+}
+
+void TestFontChooser::colourList()
+{
+    TFontChooser c;
+    c.SetFont(serif20());
+    const QComboBox* colors = part<QComboBox>(c, "ColorBox");
+    QStringList names;
+    for (int i = 0; i < colors->count(); ++i)
+        names << colors->itemText(i);
+    QCOMPARE(names,
+             QStringList({"Black", "Maroon", "Green", "Olive", "Navy", "Purple", "Teal", "Gray",
+                          "Silver", "Red", "Lime", "Yellow", "Blue", "Fuchsia", "Aqua", "White"}));
+}
+
+void TestFontChooser::coloursOutsideTheList_data()
+{
+    QTest::addColumn<int>("color");
+    QTest::addColumn<QString>("shown");
+    QTest::addColumn<int>("taken");
+
+    QTest::newRow("a system colour is shown by its value")
+        << int(clBtnFace) << "Silver" << int(clSilver);
+    QTest::newRow("an unnamed colour stays as it is") << 0x00123456 << "Custom" << 0x00123456;
+}
+
+void TestFontChooser::coloursOutsideTheList()
+{
+    QFETCH(int, color);
+    QFETCH(QString, shown);
+    QFETCH(int, taken);
+
+    const QPalette before = QGuiApplication::palette();
+    QPalette p = before;
+    p.setColor(QPalette::Active, QPalette::Button, QColor(0xC0, 0xC0, 0xC0));
+    QGuiApplication::setPalette(p);
+    TFontChooser c;
+    TChooserFont f = serif20();
+    f.Color = color;
+    c.SetFont(f);
+    c.show();
+    QCOMPARE(part<QComboBox>(c, "ColorBox")->currentText(), shown);
+    ok(c);
+    QGuiApplication::setPalette(before);
+    QCOMPARE(c.result(), int(QDialog::Accepted));
+    QCOMPARE(c.Font().Color, taken);
+}
+
+void TestFontChooser::typingAFaceGoesToTheFirstMatch()
+{
+    TFontChooser c;
+    c.SetFont(serif20());
+    c.show();
+    QLineEdit* edit = part<QLineEdit>(c, "FamilyEdit");
+    edit->selectAll();
+    QTest::keyClicks(edit, QStringLiteral("liberation s"));
+    QCOMPARE(part<QListWidget>(c, "FamilyList")->currentItem()->text(),
+             QStringLiteral("Liberation Sans"));
+    QCOMPARE(edit->text(), QStringLiteral("liberation s"));
+    QCOMPARE(part<QLabel>(c, "Sample")->font().family(), QStringLiteral("Liberation Sans"));
+}
+
+void TestFontChooser::unchangedAliasIsKept()
+{
+    // fontconfig draws "Times New Roman" with Liberation Serif and lists only that.
+    TFontChooser c;
+    TChooserFont f = serif20();
+    f.Name = QStringLiteral("Times New Roman");
+    c.SetFont(f);
+    c.show();
+    QCOMPARE(part<QLineEdit>(c, "FamilyEdit")->text(), QStringLiteral("Times New Roman"));
+    QCOMPARE(part<QListWidget>(c, "FamilyList")->currentItem()->text(),
+             QStringLiteral("Liberation Serif"));
+    ok(c);
+    QCOMPARE(c.result(), int(QDialog::Accepted));
+    QCOMPARE(c.Font().Name, QStringLiteral("Times New Roman"));
+}
+
+void TestFontChooser::onlyExistingFaces_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("taken"); // empty: refused
+
+    QTest::newRow("listed face, any case") << "dejavu sans"
+                                           << "DejaVu Sans";
+    QTest::newRow("no such face") << "No Such Face"
+                                  << "";
+    QTest::newRow("a prefix of a face") << "Liberation"
+                                        << "";
+    QTest::newRow("an alias typed in") << "Times New Roman"
+                                       << "";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+void TestFontChooser::onlyExistingFaces()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, taken);
+
+    TFontChooser c;
+    c.SetFont(serif20());
+    c.show();
+    QLineEdit* edit = part<QLineEdit>(c, "FamilyEdit");
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, typed);
+    QString message;
+    ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {
+        message = box->text();
+        box->button(QMessageBox::Ok)->click();
+    });
+    ok(c);
+    if (taken.isEmpty()) {
+        QCOMPARE(watcher.seen(), 1);
+        QVERIFY(message.startsWith(QLatin1String("There is no font with that name.")));
+        QVERIFY(c.isVisible());
+        QCOMPARE(c.Font().Name, QStringLiteral("Liberation Serif"));
+        QCOMPARE(c.focusWidget(), edit);
+        c.reject();
+        QCOMPARE(c.Font().Name, QStringLiteral("Liberation Serif"));
+    } else {
+        QCOMPARE(watcher.seen(), 0);
+        QVERIFY(!c.isVisible());
+        QCOMPARE(c.Font().Name, taken);
+    }
+}
+
+void TestFontChooser::sizes_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<int>("taken"); // 0: refused
+
+    QTest::newRow("listed") << "36" << 36;
+    QTest::newRow("unlisted") << "13" << 13;
+    QTest::newRow("smallest") << "1" << 1;
+    QTest::newRow("no upper limit") << "5000" << 5000;
+    QTest::newRow("largest integer") << "2147483647" << 2147483647;
+    QTest::newRow("zero") << "0" << 0;
+    QTest::newRow("empty") << "" << 0;
+    QTest::newRow("signs and letters cannot be typed") << "-x3" << 3;
+}
+
+void TestFontChooser::sizes()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, taken);
+
+    TFontChooser c;
+    c.SetFont(serif20());
+    c.show();
+    QLineEdit* edit = part<QLineEdit>(c, "SizeEdit");
+    edit->selectAll();
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, typed);
+    ModalWatcher<QMessageBox> watcher([](QMessageBox* box) { box->accept(); });
+    ok(c);
+    if (taken == 0) {
+        QCOMPARE(watcher.seen(), 1);
+        QVERIFY(c.isVisible());
+        QCOMPARE(c.Font().Size, 20);
+    } else {
+        QCOMPARE(watcher.seen(), 0);
+        QVERIFY(!c.isVisible());
+        QCOMPARE(c.Font().Size, taken);
+    }
+}
+
+void TestFontChooser::cancelGivesTheStartingFont()
+{
+    TFontChooser c;
+    const TChooserFont start = serif20();
+    c.SetFont(start);
+    ModalWatcher<TFontChooser> watcher([this](TFontChooser* chooser) {
+        part<QListWidget>(*chooser, "FamilyList")->setCurrentRow(0);
+        part<QListWidget>(*chooser, "StyleList")->setCurrentRow(0);
+        part<QLineEdit>(*chooser, "SizeEdit")->setText(QStringLiteral("9"));
+        part<QCheckBox>(*chooser, "StrikeOut")->setChecked(true);
+        part<QCheckBox>(*chooser, "Underline")->setChecked(false);
+        part<QComboBox>(*chooser, "ColorBox")->setCurrentIndex(0);
+        part<QPushButton>(*chooser, "CancelButton")->click();
+    });
+    QVERIFY(!c.Execute());
+    QCOMPARE(watcher.seen(), 1);
+    QCOMPARE(c.Font().Name, start.Name);
+    QCOMPARE(c.Font().Style, start.Style);
+    QCOMPARE(c.Font().Size, start.Size);
+    QCOMPARE(c.Font().Color, start.Color);
+    QCOMPARE(c.Font().Underline, start.Underline);
+    QCOMPARE(c.Font().StrikeOut, start.StrikeOut);
+
+    // The next run starts from that font again, not from the cancelled edits.
+    ModalWatcher<TFontChooser> again([this](TFontChooser* chooser) {
+        QCOMPARE(part<QLineEdit>(*chooser, "SizeEdit")->text(), QStringLiteral("20"));
+        QVERIFY(!part<QCheckBox>(*chooser, "StrikeOut")->isChecked());
+        chooser->reject();
+    });
+    QVERIFY(!c.Execute());
+    QCOMPARE(again.seen(), 1);
+}
+
+void TestFontChooser::okGivesEveryChoice()
+{
+    TFontChooser c;
+    c.SetFont(serif20());
+    ModalWatcher<TFontChooser> watcher([this](TFontChooser* chooser) {
+        auto* families = part<QListWidget>(*chooser, "FamilyList");
+        families->setCurrentItem(families->findItems("DejaVu Sans", Qt::MatchExactly).first());
+        QCOMPARE(part<QLineEdit>(*chooser, "FamilyEdit")->text(), QStringLiteral("DejaVu Sans"));
+        auto* styles = part<QListWidget>(*chooser, "StyleList");
+        styles->setCurrentItem(styles->findItems("Bold", Qt::MatchExactly).first());
+        auto* sizes = part<QListWidget>(*chooser, "SizeList");
+        sizes->setCurrentItem(sizes->findItems("48", Qt::MatchExactly).first());
+        QCOMPARE(part<QLineEdit>(*chooser, "SizeEdit")->text(), QStringLiteral("48"));
+        part<QCheckBox>(*chooser, "StrikeOut")->setChecked(true);
+        part<QComboBox>(*chooser, "ColorBox")->setCurrentIndex(12);
+        QVERIFY(part<QLabel>(*chooser, "Sample")->font().bold());
+        part<QPushButton>(*chooser, "OkButton")->click();
+    });
+    QVERIFY(c.Execute());
+    QCOMPARE(c.Font().Name, QStringLiteral("DejaVu Sans"));
+    QCOMPARE(c.Font().Style, QStringLiteral("Bold"));
+    QCOMPARE(c.Font().Size, 48);
+    QCOMPARE(c.Font().Color, clBlue);
+    QVERIFY(c.Font().StrikeOut);
+    QVERIFY(c.Font().Underline);
+}
+
+TOLVO_TEST_MAIN(TestFontChooser)
+#include "tst_fontchooser.moc"

@@ -1,0 +1,31 @@
+#pragma once
+
+#include "settings/Settings.h"
+#include "tests/support/FakeClockWindow.h"
+
+// The two settings that the save-loop driver writes, 'A' and 'B'; every value
+// differs, and so do the lengths of the lines.
+inline void UseSaveLoopRecord(char which, FakeClockWindow& window)
+{
+    Settings = TSettings();
+    window.state = TWindowState::Normal;
+    if (which == 'A') {
+        Settings.MainColor = clRed;
+        Settings.MainFont = QStringLiteral("Times New Roman");
+        Settings.MainFontSize = 20;
+        Settings.SaveOnExit = true;
+        window.top = 10;
+        window.left = 20;
+        window.height = 81;
+        window.width = 321;
+    } else {
+        Settings.MainColor = clLime;
+        Settings.MainFont = QStringLiteral("Liberation Sans Narrow");
+        Settings.MainFontSize = 144;
+        Settings.MainFontColor = clBlack;
+        window.top = 1000;
+        window.left = 2000;
+        window.height = 810;
+        window.width = 3210;
+    }
+}

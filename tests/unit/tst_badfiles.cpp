@@ -1,0 +1,362 @@
+#include "platform/Error.h"
+#include "settings/Settings.h"
+#include "tests/support/FakeClockWindow.h"
+#include "tests/support/TempConfig.h"
+#include "tests/support/TestMain.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QtTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+// Settings files that are damaged, odd or not files at all: loading never fails
+// and gives what can be read, saving keeps every byte it does not own.
+class TestBadFiles : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void loadThenSave_data();
+    void loadThenSave();
+    void randomBytes();
+    void notAFile_data();
+    void notAFile();
+    void symlinkFollowed();
+    void missingFolderCreated();
+    void refusedKeyEndsTheSave();
+    void staleTemporaryFilesRemoved();
+
+private:
+    FakeClockWindow window_;
+};
+
+namespace {
+
+// A literal's bytes, NULs included.
+template <size_t N> QByteArray raw(const char (&s)[N])
+{
+    return QByteArray(s, N - 1);
+}
+
+QByteArray appBlock(const QByteArray& eol)
+{
+    return "[Application]" + eol + "ProgramName=Tolvo.exe" + eol + "Version=1.0" + eol +
+           "ReleaseDate=20 October 1997" + eol;
+}
+
+// Key lines as a save from the default record writes them, the window at 20,10 and
+// 321 by 81.
+QByteArray lines(std::initializer_list<const char*> keys, const QByteArray& eol = "\n")
+{
+    QByteArray out;
+    for (const char* k : keys)
+        out += QByteArray(k) + eol;
+    return out;
+}
+
+// Files in the folder besides the ones named: a save leaves none behind.
+QStringList strayFiles(const QString& folder, QStringList expected)
+{
+    QStringList found = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    for (const QString& name : expected)
+        found.removeAll(name);
+    return found;
+}
+
+QString saveError()
+{
+    try {
+        SaveSettings();
+    } catch (const EError& e) {
+        return e.message();
+    }
+    return {};
+}
+
+} // namespace
+
+void TestBadFiles::init()
+{
+    SetClockWindow(&window_);
+    window_.state = TWindowState::Normal;
+    window_.top = 10;
+    window_.left = 20;
+    window_.height = 81;
+    window_.width = 321;
+    Settings = TSettings();
+}
+
+void TestBadFiles::loadThenSave_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<TColor>("color");
+    QTest::addColumn<QString>("font");
+    QTest::addColumn<int>("fontSize");
+    QTest::addColumn<int>("top");
+    QTest::addColumn<int>("height");
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QByteArray>("saved");
+
+    const QString times = QStringLiteral("Times New Roman");
+    const QByteArray nl = "\n";
+    QTest::newRow("NUL bytes inside values")
+        << raw("[Properties]\nMainColor=25\0"
+               "5\nMainFont=Ar\0ial\n")
+        << clBlue << QString::fromUtf8("Ar\0ial", 6) << 20 << 1 << 81 << 321
+        << raw("[Properties]\nMainColor=16711680\nMainFont=Ar\0ial\n") +
+               lines({"MainFontSize=20", "MainFontColor=16777215", "Top=10", "Left=20", "Height=81",
+                      "Width=321", "Maximized=0", "SaveOnExit=0"}) +
+               appBlock(nl);
+
+    const QByteArray huge(4 * 1024 * 1024, 'A');
+    QTest::newRow("one 4 MiB line is cut to 1023 characters")
+        << "[Properties]\nMainFont=" + huge + "\n"
+        << clBlue << QString(1023, u'A') << 20 << 1 << 81 << 321
+        << "[Properties]\nMainFont=" + QByteArray(1023, 'A') + "\n" +
+               lines({"MainColor=16711680", "MainFontSize=20", "MainFontColor=16777215", "Top=10",
+                      "Left=20", "Height=81", "Width=321", "Maximized=0", "SaveOnExit=0"}) +
+               appBlock(nl);
+
+    QTest::newRow("CR line ends after a byte-order mark")
+        << QByteArray("\xEF\xBB\xBF[Properties]\rTop=5\r\r[Other]\rX=1") << clBlue << times << 20
+        << 5 << 81 << 321
+        << "\xEF\xBB\xBF[Properties]\r" +
+               lines({"Top=10", "MainColor=16711680", "MainFont=Times New Roman", "MainFontSize=20",
+                      "MainFontColor=16777215", "Left=20", "Height=81", "Width=321", "Maximized=0",
+                      "SaveOnExit=0"},
+                     "\r") +
+               "\r[Other]\rX=1\r" + appBlock("\r");
+
+    QTest::newRow("CRLF line ends kept")
+        << QByteArray("[Application]\r\nVersion=0.9\r\n\r\n[Properties]\r\nMainColor=255\r\n"
+                      "MainFontSize=12\r\n")
+        << clRed << times << 12 << 1 << 81 << 321
+        << "[Application]\r\nVersion=1.0\r\nProgramName=Tolvo.exe\r\nReleaseDate=20 October "
+           "1997\r\n\r\n[Properties]\r\n" +
+               lines({"MainColor=255", "MainFontSize=12", "MainFont=Times New Roman",
+                      "MainFontColor=16777215", "Top=10", "Left=20", "Height=81", "Width=321",
+                      "Maximized=0", "SaveOnExit=0"},
+                     "\r\n");
+
+    QTest::newRow("mixed line ends: the blank line after an LF line stays")
+        << QByteArray("[Properties]\rTop=5\n\n[Other]\n") << clBlue << times << 20 << 5 << 81 << 321
+        << "[Properties]\r" +
+               lines({"Top=10", "MainColor=16711680", "MainFont=Times New Roman", "MainFontSize=20",
+                      "MainFontColor=16777215", "Left=20", "Height=81", "Width=321", "Maximized=0",
+                      "SaveOnExit=0"}) +
+               "\n[Other]\n" + appBlock("\r");
+
+    QTest::newRow("a second [PROPERTIES] is never read nor written")
+        << QByteArray("[Properties]\nMainColor=255\n\n[PROPERTIES]\nMainColor=65280\nTop=9\n")
+        << clRed << times << 20 << 1 << 81 << 321
+        << "[Properties]\n" +
+               lines({"MainColor=255", "MainFont=Times New Roman", "MainFontSize=20",
+                      "MainFontColor=16777215", "Top=10", "Left=20", "Height=81", "Width=321",
+                      "Maximized=0", "SaveOnExit=0"}) +
+               "\n[PROPERTIES]\nMainColor=65280\nTop=9\n" + appBlock(nl);
+
+    const QByteArray foreign("; caf\xE9\n[Foreign]\nName=Caf\xE9 \xFF\xFE\xC3\x28\n");
+    QTest::newRow("Latin-1 and invalid UTF-8 in a foreign section kept")
+        << foreign << clBlue << times << 20 << 1 << 81 << 321
+        << foreign + appBlock(nl) + "[Properties]\n" +
+               lines({"MainColor=16711680", "MainFont=Times New Roman", "MainFontSize=20",
+                      "MainFontColor=16777215", "Top=10", "Left=20", "Height=81", "Width=321",
+                      "Maximized=0", "SaveOnExit=0"});
+
+    QTest::newRow("out-of-range numbers")
+        << QByteArray("[Properties]\nMainColor=99999999999\nMainFontSize=-7\nWidth=0\n"
+                      "Height=-50\nTop=-100000\n")
+        << clBlue << times << -7 << -100000 << -50 << 0
+        << "[Properties]\n" +
+               lines({"MainColor=16711680", "MainFontSize=-7", "Width=321", "Height=81", "Top=10",
+                      "MainFont=Times New Roman", "MainFontColor=16777215", "Left=20",
+                      "Maximized=0", "SaveOnExit=0"}) +
+               appBlock(nl);
+
+    QTest::newRow("huge font size")
+        << QByteArray("[Properties]\nMainFontSize=100000\n") << clBlue << times << 100000 << 1 << 81
+        << 321
+        << "[Properties]\n" +
+               lines({"MainFontSize=100000", "MainColor=16711680", "MainFont=Times New Roman",
+                      "MainFontColor=16777215", "Top=10", "Left=20", "Height=81", "Width=321",
+                      "Maximized=0", "SaveOnExit=0"}) +
+               appBlock(nl);
+}
+
+void TestBadFiles::loadThenSave()
+{
+    QFETCH(QByteArray, file);
+    TempConfig config;
+    config.writeIni(file);
+
+    LoadSettings();
+    QTEST(Settings.MainColor, "color");
+    QTEST(Settings.MainFont, "font");
+    QTEST(Settings.MainFontSize, "fontSize");
+    QTEST(Settings.Top, "top");
+    QTEST(Settings.Height, "height");
+    QTEST(Settings.Width, "width");
+
+    SaveSettings();
+    QFETCH(QByteArray, saved);
+    if (saved.size() < 4096)
+        QCOMPARE(config.readIni(), saved);
+    else
+        QVERIFY(config.readIni() == saved); // too long to print
+    QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "Tolvo.ini.lock"}), QStringList());
+}
+
+void TestBadFiles::randomBytes()
+{
+    TempConfig config;
+    QByteArray noise(20000, '\0');
+    QRandomGenerator gen(20000);
+    for (char& c : noise)
+        c = char(gen.bounded(256));
+    config.writeIni(noise);
+    Settings.MainColor = clRed;
+
+    LoadSettings();
+    const TSettings d;
+    QCOMPARE(Settings.MainColor, d.MainColor);
+    QCOMPARE(Settings.MainFont, d.MainFont);
+    QCOMPARE(Settings.Top, d.Top);
+
+    SaveSettings();
+    const QByteArray saved = config.readIni();
+    QVERIFY(saved.startsWith(noise));
+    Settings = TSettings();
+    Settings.MainColor = clRed;
+    LoadSettings();
+    QCOMPARE(Settings.MainColor, d.MainColor);
+    QCOMPARE(Settings.Top, 10);
+    QCOMPARE(Settings.Left, 20);
+}
+
+void TestBadFiles::notAFile_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::newRow("directory") << "directory";
+    QTest::newRow("FIFO") << "fifo";
+    QTest::newRow("dangling symbolic link") << "dangling";
+    QTest::newRow("folder is a regular file") << "folder file";
+}
+
+void TestBadFiles::notAFile()
+{
+    QFETCH(QString, kind);
+    TempConfig config;
+    QString folder = config.folder();
+    if (kind == "directory") {
+        QVERIFY(QDir().mkdir(config.iniPath()));
+    } else if (kind == "fifo") {
+        QCOMPARE(::mkfifo(QFile::encodeName(config.iniPath()).constData(), 0600), 0);
+    } else if (kind == "dangling") {
+        QVERIFY(QFile::link(config.folder() + "/nowhere/Tolvo.ini", config.iniPath()));
+    } else {
+        folder = config.folder() + "/plain";
+        QFile f(folder);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+    }
+    const QFileInfo before(config.iniPath());
+
+    Settings.MainColor = clRed;
+    Settings.Top = 77;
+    QElapsedTimer clock;
+    clock.start();
+    LoadSettings();
+    QVERIFY2(clock.elapsed() < 2000, "reading blocked");
+    QCOMPARE(Settings.MainColor, clBlue);
+    QCOMPARE(Settings.Top, 1);
+
+    QCOMPARE(saveError(), QStringLiteral("Unable to write to Tolvo.ini"));
+    const QFileInfo after(config.iniPath());
+    QCOMPARE(after.isDir(), before.isDir());
+    QCOMPARE(after.isSymLink(), before.isSymLink());
+    QCOMPARE(after.exists(), before.exists());
+    QVERIFY(!QFileInfo::exists(config.folder() + "/nowhere"));
+    QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "Tolvo.ini.lock", "plain"}), QStringList());
+}
+
+void TestBadFiles::symlinkFollowed()
+{
+    TempConfig config;
+    const QString target = config.folder() + "/real/clock.ini";
+    QVERIFY(QDir().mkpath(config.folder() + "/real"));
+    {
+        QFile f(target);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("[Properties]\nMainColor=255\n; mine\n");
+    }
+    QCOMPARE(::chmod(QFile::encodeName(target).constData(), 0640), 0);
+    QVERIFY(QFile::link("real/clock.ini", config.iniPath()));
+
+    LoadSettings();
+    QCOMPARE(Settings.MainColor, clRed);
+    SaveSettings();
+
+    QCOMPARE(QFileInfo(config.iniPath()).symLinkTarget(), QFileInfo(target).absoluteFilePath());
+    char link[64] = {};
+    QCOMPARE(::readlink(QFile::encodeName(config.iniPath()).constData(), link, sizeof link - 1),
+             qsizetype(strlen("real/clock.ini")));
+    QCOMPARE(QByteArray(link), QByteArray("real/clock.ini"));
+    QFile f(target);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QByteArray saved = f.readAll();
+    QVERIFY(saved.startsWith("[Properties]\nMainColor=255\n; mine\nMainFont=Times New Roman\n"));
+    QVERIFY(saved.contains("Top=10\n"));
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0640));
+    QCOMPARE(strayFiles(config.folder() + "/real", {"clock.ini", "clock.ini.lock"}), QStringList());
+}
+
+void TestBadFiles::missingFolderCreated()
+{
+    TempConfig config;
+    const QString folder = config.folder() + "/not/yet";
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+    LoadSettings();
+    SaveSettings();
+    QFile f(folder + "/Tolvo.ini");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith(appBlock("\n") + "[Properties]\nMainColor=16711680\n"));
+}
+
+void TestBadFiles::refusedKeyEndsTheSave()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nMainColor=65280\nMainFont=Arial\n");
+    Settings.MainColor = clRed;
+    Settings.MainFont = QStringLiteral("Two\nLines");
+    QCOMPARE(saveError(), QStringLiteral("Unable to write to Tolvo.ini"));
+    // The keys before the refused one are written, the later ones are not.
+    QCOMPARE(config.readIni(), "[Properties]\nMainColor=255\nMainFont=Arial\n" + appBlock("\n"));
+}
+
+void TestBadFiles::staleTemporaryFilesRemoved()
+{
+    TempConfig config;
+    const QStringList mine = {"Tolvo.ini.backup", "Tolvo.ini.Ab3d.tmp", "Tolvo.ini.Ab3dEf.tmp.old",
+                              "Tolvo.ini.Ab-dEf.tmp", "Other.ini.Ab3dEf.tmp"};
+    for (const QString& name : mine + QStringList{"Tolvo.ini.Ab3dEf.tmp", "Tolvo.ini.000000.tmp"}) {
+        QFile f(config.folder() + u'/' + name);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    QVERIFY(QDir().mkdir(config.folder() + "/Tolvo.ini.dirDir.tmp"));
+    SaveSettings();
+    QCOMPARE(strayFiles(config.folder(),
+                        mine + QStringList{"Tolvo.ini", "Tolvo.ini.lock", "Tolvo.ini.dirDir.tmp"}),
+             QStringList());
+    for (const QString& name : mine)
+        QVERIFY2(QFileInfo::exists(config.folder() + u'/' + name), qPrintable(name));
+}
+
+TOLVO_TEST_MAIN(TestBadFiles)
+#include "tst_badfiles.moc"

@@ -1,0 +1,134 @@
+#include "SaveLoopRecords.h"
+#include "tests/support/TempConfig.h"
+#include "tests/support/TestMain.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QThread>
+#include <QtTest>
+
+// Saves cut short by SIGKILL, and two copies saving at the same time: the file
+// is always one save's whole file, and temporary files never pile up.
+class TestSaveKill : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void killedMidSave();
+    void twoCopiesAtOnce();
+
+private:
+    QByteArray fileA_, fileB_;
+};
+
+namespace {
+
+QStringList strayFiles(const QString& folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                               QDir::NoDotAndDotDot);
+    names.removeAll("Tolvo.ini");
+    names.removeAll("Tolvo.ini.lock"); // kept on purpose; not a temporary file
+    return names;
+}
+
+void startLoop(QProcess& p, const TempConfig& config, const QStringList& args)
+{
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("XDG_CONFIG_HOME", config.folder());
+    p.setProcessEnvironment(env);
+    p.start(QStringLiteral(SAVE_LOOP), args);
+}
+
+} // namespace
+
+void TestSaveKill::initTestCase()
+{
+    TempConfig config;
+    FakeClockWindow window;
+    UseSaveLoopRecord('A', window);
+    SaveSettings();
+    fileA_ = config.readIni();
+    UseSaveLoopRecord('B', window);
+    SaveSettings();
+    fileB_ = config.readIni();
+    UseSaveLoopRecord('A', window);
+    SaveSettings();
+    QCOMPARE(config.readIni(), fileA_);
+    QVERIFY(fileA_ != fileB_);
+}
+
+void TestSaveKill::killedMidSave()
+{
+    TempConfig config;
+    config.writeIni(fileA_);
+
+    // How long a start and a few saves take here, to spread the kills over that time.
+    QElapsedTimer clock;
+    clock.start();
+    QProcess probe;
+    startLoop(probe, config, {"AB", "10"});
+    QVERIFY(probe.waitForFinished());
+    QCOMPARE(probe.exitCode(), 0);
+    const qint64 spreadUs = qMax<qint64>(2000, clock.nsecsElapsed() / 1000);
+
+    int sawA = 0, sawB = 0, leftTemp = 0;
+    for (int i = 0; i < 200; ++i) {
+        QProcess p;
+        startLoop(p, config, {"AB"});
+        QVERIFY(p.waitForStarted());
+        // A random moment to kill at is the point of this test.
+        QThread::usleep(QRandomGenerator::global()->bounded(spreadUs));
+        p.kill();
+        QVERIFY(p.waitForFinished());
+        QCOMPARE(p.readAllStandardError(), QByteArray());
+
+        const QByteArray file = config.readIni();
+        QVERIFY2(file == fileA_ || file == fileB_, file.constData());
+        (file == fileA_ ? sawA : sawB)++;
+        const QStringList stray = strayFiles(config.folder());
+        QVERIFY2(stray.size() <= 1, qPrintable(stray.join(' ')));
+        leftTemp += int(stray.size());
+    }
+    qInfo("200 kills within %lld us of the start: file A %d times, B %d times; %d kills left a "
+          "temporary file, never more than one at a time",
+          spreadUs, sawA, sawB, leftTemp);
+
+    QProcess last;
+    startLoop(last, config, {"A", "1"});
+    QVERIFY(last.waitForFinished());
+    QCOMPARE(last.exitCode(), 0);
+    QCOMPARE(config.readIni(), fileA_);
+    QCOMPARE(strayFiles(config.folder()), QStringList());
+}
+
+void TestSaveKill::twoCopiesAtOnce()
+{
+    TempConfig config;
+    config.writeIni(fileA_);
+    QProcess a, b;
+    startLoop(a, config, {"A", "300"});
+    startLoop(b, config, {"B", "300"});
+    QVERIFY(a.waitForStarted() && b.waitForStarted());
+
+    int reads = 0, sawA = 0, sawB = 0;
+    while (a.state() != QProcess::NotRunning || b.state() != QProcess::NotRunning) {
+        const QByteArray file = config.readIni();
+        QVERIFY2(file == fileA_ || file == fileB_, file.constData());
+        ++reads;
+        (file == fileA_ ? sawA : sawB)++;
+        QCoreApplication::processEvents();
+    }
+    QCOMPARE(a.exitCode(), 0);
+    QCOMPARE(b.exitCode(), 0);
+    QCOMPARE(a.readAllStandardError() + b.readAllStandardError(), QByteArray());
+    const QByteArray file = config.readIni();
+    QVERIFY(file == fileA_ || file == fileB_);
+    QCOMPARE(strayFiles(config.folder()), QStringList());
+    qInfo("two copies, 300 saves each: %d reads, %d of A's file, %d of B's", reads, sawA, sawB);
+}
+
+TOLVO_TEST_MAIN(TestSaveKill)
+#include "tst_savekill.moc"
