@@ -34,9 +34,11 @@ QPoint OnScreenPlace(QPoint topLeft, QSize size, const QList<QRect>& screens,
             std::max<qint64>(top, s.y()) < std::min(bottom, sBottom))
             return topLeft;
     }
-    const int x = primaryArea.x() + std::max(0, (primaryArea.width() - size.width()) / 2);
-    const int y = primaryArea.y() + std::max(0, (primaryArea.height() - size.height()) / 2);
-    return {x, y};
+    const qint64 x =
+        primaryArea.x() + std::max<qint64>(0, (qint64(primaryArea.width()) - size.width()) / 2);
+    const qint64 y =
+        primaryArea.y() + std::max<qint64>(0, (qint64(primaryArea.height()) - size.height()) / 2);
+    return {int(x), int(y)};
 }
 
 namespace {

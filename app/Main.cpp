@@ -21,6 +21,8 @@
 #include <QVBoxLayout>
 #include <QWindow>
 
+#include <algorithm>
+
 TfrmMain* frmMain = nullptr;
 bool FirstActivationDone = false;
 
@@ -67,7 +69,8 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
 
     timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
 
-    normalBounds_ = frameGeometry();
+    normalPos_ = frameGeometry().topLeft();
+    normalSize_ = frameGeometry().size();
     frmMain = this;
     SetClockWindow(this);
     FormCreate();
@@ -207,11 +210,10 @@ void TfrmMain::moveOntoScreen()
     QList<QRect> screens;
     for (const QScreen* s : QGuiApplication::screens())
         screens.append(s->geometry());
-    const QPoint at = OnScreenPlace(normalBounds_.topLeft(), normalBounds_.size(), screens,
-                                    primary->availableGeometry());
-    if (at == normalBounds_.topLeft())
+    const QPoint at = OnScreenPlace(normalPos_, normalSize_, screens, primary->availableGeometry());
+    if (at == normalPos_)
         return;
-    normalBounds_.moveTopLeft(at);
+    normalPos_ = at;
     move(at);
 }
 
@@ -224,7 +226,8 @@ void TfrmMain::applyNormalBounds()
     // and after a restore it changes with the state: try again on the next few moves.
     const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     if (!m.isNull() && isVisible()) {
-        if (frameGeometry() == normalBounds_ || ++normalBoundsAttempts_ > 8) {
+        if ((frameGeometry().topLeft() == normalPos_ && frameGeometry().size() == normalSize_) ||
+            ++normalBoundsAttempts_ > 8) {
             normalBoundsPending_ = false;
             return;
         }
@@ -234,12 +237,22 @@ void TfrmMain::applyNormalBounds()
                 applyNormalBounds();
         });
     }
-    move(normalBounds_.topLeft());
+    move(normalPos_);
     // A stored size below the window's minimum (none at all, or negative) is drawn
     // at that minimum; an empty window would never be shown.
-    const QSize inner(normalBounds_.width() - m.left() - m.right(),
-                      normalBounds_.height() - m.top() - m.bottom());
-    resize(inner.expandedTo(minimumSize().expandedTo(QSize(1, 1))));
+    // Nor is a size beyond all the screens together drawn: the window's image
+    // alone would not fit in memory. Sizes are worked out wide, since a stored
+    // size may be anywhere in 32 bits.
+    const QSize least = minimumSize().expandedTo(QSize(1, 1));
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    const QSize most = (screen ? screen->virtualGeometry().size() : QSize(4096, 4096))
+                           .boundedTo(maximumSize())
+                           .expandedTo(least);
+    const auto fit = [](qint64 size, int lowest, int highest) {
+        return int(std::clamp<qint64>(size, lowest, highest));
+    };
+    resize(fit(qint64(normalSize_.width()) - m.left() - m.right(), least.width(), most.width()),
+           fit(qint64(normalSize_.height()) - m.top() - m.bottom(), least.height(), most.height()));
 }
 
 int TfrmMain::Top() const
@@ -264,7 +277,7 @@ int TfrmMain::Width() const
 
 void TfrmMain::SetTop(int top)
 {
-    normalBounds_.moveTop(top);
+    normalPos_.setY(top);
     normalBoundsPending_ = true;
     normalBoundsAttempts_ = 0;
     applyNormalBounds();
@@ -272,7 +285,7 @@ void TfrmMain::SetTop(int top)
 
 void TfrmMain::SetLeft(int left)
 {
-    normalBounds_.moveLeft(left);
+    normalPos_.setX(left);
     normalBoundsPending_ = true;
     normalBoundsAttempts_ = 0;
     applyNormalBounds();
@@ -280,7 +293,7 @@ void TfrmMain::SetLeft(int left)
 
 void TfrmMain::SetHeight(int height)
 {
-    normalBounds_.setHeight(height);
+    normalSize_.setHeight(height);
     normalBoundsPending_ = true;
     normalBoundsAttempts_ = 0;
     applyNormalBounds();
@@ -288,7 +301,7 @@ void TfrmMain::SetHeight(int height)
 
 void TfrmMain::SetWidth(int width)
 {
-    normalBounds_.setWidth(width);
+    normalSize_.setWidth(width);
     normalBoundsPending_ = true;
     normalBoundsAttempts_ = 0;
     applyNormalBounds();

@@ -75,7 +75,8 @@ private:
     int fontSize_ = 0;
     // The outer bounds the window was given, frame included, kept until the
     // window manager has framed the window in its normal state.
-    QRect normalBounds_;
+    QPoint normalPos_;
+    QSize normalSize_;
     bool normalBoundsPending_ = false;
     int normalBoundsAttempts_ = 0;
     bool shown_ = false;

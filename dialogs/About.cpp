@@ -42,6 +42,12 @@ TfrmAbout::TfrmAbout(QWidget* parent) : TDialogForm(490, 217, parent)
     frmAbout = this;
 }
 
+TfrmAbout::~TfrmAbout()
+{
+    if (frmAbout == this)
+        frmAbout = nullptr;
+}
+
 void TfrmAbout::CreateControls()
 {
     for (TPanel** panel : {&Panel1, &Panel2}) {

@@ -11,6 +11,7 @@ class TfrmAbout : public TDialogForm
     Q_OBJECT
 public:
     explicit TfrmAbout(QWidget* parent = nullptr);
+    ~TfrmAbout() override;
 
     // Made at the first showing, or by EnsureControls.
     TPanel* Panel1 = nullptr;

@@ -1,5 +1,6 @@
 #include "dialogs/Options.h"
 
+#include "platform/Application.h"
 #include "platform/FontChooser.h"
 #include "settings/ClockWindow.h"
 #include "settings/Settings.h"
@@ -53,8 +54,15 @@ void TChangeComboBox::runChange()
     if (!pending_)
         return;
     pending_ = false;
-    if (OnChange)
+    if (!OnChange)
+        return;
+    // Called from inside Qt's delivery of the event: the error goes to the
+    // application's handler from here rather than unwinding through Qt.
+    try {
         OnChange();
+    } catch (...) {
+        Application()->HandleException(std::current_exception());
+    }
 }
 
 bool TChangeComboBox::event(QEvent* event)
@@ -75,6 +83,16 @@ TfrmOptions::TfrmOptions(QWidget* parent) : TDialogForm(425, 207, parent)
     setObjectName(QStringLiteral("frmOptions"));
     setWindowTitle(QStringLiteral("Options"));
     frmOptions = this;
+}
+
+TfrmOptions::~TfrmOptions()
+{
+    // Hiding the dialog on its way out moves the focus, which must not run the
+    // colour handling on a dialog that is half gone.
+    if (ComboBox1)
+        ComboBox1->OnChange = nullptr;
+    if (frmOptions == this)
+        frmOptions = nullptr;
 }
 
 void TfrmOptions::CreateControls()

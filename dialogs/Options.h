@@ -39,6 +39,7 @@ class TfrmOptions : public TDialogForm
     Q_OBJECT
 public:
     explicit TfrmOptions(QWidget* parent = nullptr);
+    ~TfrmOptions() override;
 
     // Made at the first showing, or by EnsureControls.
     QPushButton* Button1 = nullptr;

@@ -11,14 +11,24 @@ bool TApplication::notify(QObject* receiver, QEvent* event)
 {
     try {
         return QApplication::notify(receiver, event);
-    } catch (const EError& e) {
+    } catch (...) {
         event->ignore();
-        ShowError(e.message());
-    } catch (const std::exception& e) {
-        event->ignore();
-        ShowError(QString::fromLocal8Bit(e.what()));
+        HandleException(std::current_exception());
     }
     return false;
+}
+
+void TApplication::HandleException(std::exception_ptr error)
+{
+    try {
+        std::rethrow_exception(error);
+    } catch (const EError& e) {
+        ShowError(e.message());
+    } catch (const std::exception& e) {
+        ShowError(QString::fromLocal8Bit(e.what()));
+    } catch (...) {
+        ShowError(QStringLiteral("Unexpected error"));
+    }
 }
 
 void TApplication::ShowError(const QString& message)

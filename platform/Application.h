@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QString>
+#include <exception>
 #include <functional>
 
 // The application object: its title captions every error box, and its notify()
@@ -21,6 +22,11 @@ public:
     // Reports message as the error box does: caption, critical icon, one OK button.
     void ShowError(const QString& message);
 
+    // What notify() does with an error that reached it. Code that Qt calls from
+    // inside its own handling of an input event hands its error over here, since
+    // an error unwinding through Qt's frames leaves their state behind.
+    void HandleException(std::exception_ptr error);
+
     // Replaces the error box, for tests; nullptr puts the box back.
     using ErrorReporter = std::function<void(const QString& caption, const QString& text)>;
     void SetErrorReporter(ErrorReporter reporter) { reporter_ = std::move(reporter); }
@@ -30,7 +36,11 @@ private:
     ErrorReporter reporter_;
 };
 
-#define Application (static_cast<TApplication*>(QCoreApplication::instance()))
+// The program's application object.
+inline TApplication* Application()
+{
+    return static_cast<TApplication*>(QCoreApplication::instance());
+}
 
 // The message with "." added when its last character sorts after ".".
 QString AddFullStop(const QString& message);

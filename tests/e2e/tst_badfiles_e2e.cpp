@@ -208,9 +208,10 @@ void TestBadFilesE2E::badFile_data()
     QTest::newRow("Height=-50") << Saving + "Height=-50\n"
                                 << false << false << blue
                                 << QList<QByteArray>{Saving, "\nWidth=321\n"};
+    // Wholly above the screen: it opens on the primary screen, and that place is saved.
     QTest::newRow("Top=-100000") << Saving + "Top=-100000\n"
-                                 << false << false << blue
-                                 << QList<QByteArray>{Saving, "\nLeft=1\n"};
+                                 << true << true << blue
+                                 << QList<QByteArray>{Saving, "\nHeight=81\n"};
 }
 
 void TestBadFilesE2E::badFile()

@@ -52,7 +52,7 @@ void TestColourInput::init()
 {
     Settings = TSettings{};
     errors.clear();
-    Application->SetErrorReporter([this](const QString&, const QString& text) { errors << text; });
+    Application()->SetErrorReporter([this](const QString&, const QString& text) { errors << text; });
     f = new Fixture;
 }
 
@@ -60,7 +60,7 @@ void TestColourInput::cleanup()
 {
     delete f;
     f = nullptr;
-    Application->SetErrorReporter(nullptr);
+    Application()->SetErrorReporter(nullptr);
 }
 
 void TestColourInput::showAndPaste(const QString& text)
@@ -137,7 +137,7 @@ void TestColourInput::errorBoxShowsPlainText_data()
 void TestColourInput::errorBoxShowsPlainText()
 {
     QFETCH(QString, text);
-    Application->SetErrorReporter(nullptr);
+    Application()->SetErrorReporter(nullptr);
     QString boxText, labelText;
     Qt::TextFormat format = Qt::RichText, labelFormat = Qt::RichText;
     ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {

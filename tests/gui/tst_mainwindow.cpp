@@ -24,6 +24,8 @@ private slots:
     void failedSaveKeepsTheWindowOpen();
     void saveWhileMaximizedAndMinimized();
     void storedMaximizedRestoresToStoredBounds();
+    void extremeBoundsStillOpen_data();
+    void extremeBoundsStillOpen();
 
 private:
     struct Reported
@@ -51,14 +53,14 @@ void TestMainWindow::init()
     FirstActivationDone = false;
     Settings = TSettings{};
     reported_.clear();
-    Application->SetErrorReporter([this](const QString& caption, const QString& text) {
+    Application()->SetErrorReporter([this](const QString& caption, const QString& text) {
         reported_.append({caption, text});
     });
 }
 
 void TestMainWindow::cleanup()
 {
-    Application->SetErrorReporter(nullptr);
+    Application()->SetErrorReporter(nullptr);
 }
 
 void TestMainWindow::defaultWindow()
@@ -85,8 +87,8 @@ void TestMainWindow::defaultWindow()
     QStringList items;
     for (QAction* a : menu->actions())
         items << (a->isSeparator() ? "-" : a->text()) + " " + a->objectName();
-    QCOMPARE(items, (QStringList{"Options... BackgroundColor1", "About... Font1", "- N1",
-                                 "Exit Exit1"}));
+    QCOMPARE(items,
+             (QStringList{"Options... BackgroundColor1", "About... Font1", "- N1", "Exit Exit1"}));
 
     activate(w);
     QCOMPARE(panel->Caption(), QString("2:05:09 pm"));
@@ -163,8 +165,8 @@ void TestMainWindow::closing()
 {
     QFETCH(bool, saveOnExit);
     TempConfig config;
-    const QByteArray before = "[Properties]\nSaveOnExit=" + QByteArray(saveOnExit ? "1" : "0") +
-                              "\nMainColor=255\n";
+    const QByteArray before =
+        "[Properties]\nSaveOnExit=" + QByteArray(saveOnExit ? "1" : "0") + "\nMainColor=255\n";
     config.writeIni(before);
     FakeTimeSource clock(At140509);
     TfrmMain w;
@@ -255,6 +257,28 @@ void TestMainWindow::storedMaximizedRestoresToStoredBounds()
     activate(w);
     w.showNormal();
     QTRY_COMPARE(w.frameGeometry(), QRect(50, 60, 300, 100));
+}
+
+void TestMainWindow::extremeBoundsStillOpen_data()
+{
+    QTest::addColumn<QByteArray>("bounds");
+    QTest::newRow("largest") << QByteArray("Left=2147483647\nTop=2147483647\n"
+                                           "Width=2147483647\nHeight=2147483647\n");
+    QTest::newRow("smallest") << QByteArray("Left=-2147483648\nTop=-2147483648\n"
+                                            "Width=-2147483648\nHeight=-2147483648\n");
+    QTest::newRow("nothing") << QByteArray("Width=0\nHeight=0\n");
+}
+
+void TestMainWindow::extremeBoundsStillOpen()
+{
+    QFETCH(QByteArray, bounds);
+    TempConfig config;
+    config.writeIni("[Properties]\n" + bounds);
+    FakeTimeSource clock(At140509);
+    TfrmMain w;
+    activate(w);
+    QVERIFY(w.width() >= 1 && w.height() >= 1);
+    QCOMPARE(w.findChild<TPanel*>("Panel1")->Caption(), QString("2:05:09 pm"));
 }
 
 TOLVO_TEST_MAIN(TestMainWindow)

@@ -78,7 +78,7 @@ void TestOptions::init()
 {
     Settings = TSettings{};
     errors.clear();
-    Application->SetErrorReporter([this](const QString& caption, const QString& text) {
+    Application()->SetErrorReporter([this](const QString& caption, const QString& text) {
         QCOMPARE(caption, QStringLiteral("Tolvo Clock"));
         errors << text;
     });
@@ -89,7 +89,7 @@ void TestOptions::cleanup()
 {
     delete f;
     f = nullptr;
-    Application->SetErrorReporter(nullptr);
+    Application()->SetErrorReporter(nullptr);
 }
 
 void TestOptions::showDialog()
@@ -352,7 +352,7 @@ void TestOptions::systemColourShownByValueNextTime()
 
 void TestOptions::errorBoxGivesTheFocusBack()
 {
-    Application->SetErrorReporter(nullptr); // the real box this time
+    Application()->SetErrorReporter(nullptr); // the real box this time
     Settings.MainColor = clRed;
     panel().SetColor(clRed);
     showDialog();
