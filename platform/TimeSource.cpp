@@ -53,16 +53,16 @@ public:
             QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readable(); });
         }
         wake_.set(std::move(wake));
-        itimerspec spec{};
+        itimerspec when{};
         // An all-zero instant would disarm the timer, and a negative one is refused:
         // anything up to the epoch is simply in the past, so wake at once.
         if (msecs <= 0) {
-            spec.it_value.tv_nsec = 1;
+            when.it_value.tv_nsec = 1;
         } else {
-            spec.it_value.tv_sec = time_t(msecs / 1000);
-            spec.it_value.tv_nsec = long(msecs % 1000) * 1000000L;
+            when.it_value.tv_sec = time_t(msecs / 1000);
+            when.it_value.tv_nsec = long(msecs % 1000) * 1000000L;
         }
-        if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &spec, nullptr) != 0)
+        if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) != 0)
             QTimer::singleShot(0, notifier_.get(), [this] { wake_.call(Wake::Deadline); });
     }
 

@@ -52,7 +52,8 @@ void TestColourInput::init()
 {
     Settings = TSettings{};
     errors.clear();
-    Application()->SetErrorReporter([this](const QString&, const QString& text) { errors << text; });
+    Application()->SetErrorReporter(
+        [this](const QString&, const QString& text) { errors << text; });
     f = new Fixture;
 }
 
