@@ -2,8 +2,12 @@
 
 #include "settings/ClockWindow.h"
 
+#include <QStringList>
+#include <functional>
+
 // A clock window without a screen, for the settings routines: it keeps what it is
-// given and reports the bounds and state it is told to.
+// given, records the order it was given in, and reports the bounds and state it
+// is told to.
 class FakeClockWindow : public TClockWindow
 {
 public:
@@ -15,23 +19,30 @@ public:
     TColor panelColor = 0, fontColor = 0;
     QString fontName;
     int fontSize = 0;
+    QStringList calls;
+    std::function<void()> onReadTop; // runs whenever the top edge is read
 
-    int Top() const override { return top; }
+    int Top() const override
+    {
+        if (onReadTop)
+            onReadTop();
+        return top;
+    }
     int Left() const override { return left; }
     int Height() const override { return height; }
     int Width() const override { return width; }
-    void SetTop(int v) override { top = v; }
-    void SetLeft(int v) override { left = v; }
-    void SetHeight(int v) override { height = v; }
-    void SetWidth(int v) override { width = v; }
+    void SetTop(int v) override { top = v, calls << "top"; }
+    void SetLeft(int v) override { left = v, calls << "left"; }
+    void SetHeight(int v) override { height = v, calls << "height"; }
+    void SetWidth(int v) override { width = v, calls << "width"; }
     TWindowState WindowState() const override { return state; }
-    void Maximize() override { state = TWindowState::Maximized; }
+    void Maximize() override { state = TWindowState::Maximized, calls << "maximize"; }
     TColor PanelColor() const override { return panelColor; }
-    void SetPanelColor(TColor c) override { panelColor = c; }
+    void SetPanelColor(TColor c) override { panelColor = c, calls << "color"; }
     QString PanelFontName() const override { return fontName; }
-    void SetPanelFontName(const QString& n) override { fontName = n; }
+    void SetPanelFontName(const QString& n) override { fontName = n, calls << "font"; }
     int PanelFontSize() const override { return fontSize; }
-    void SetPanelFontSize(int s) override { fontSize = s; }
+    void SetPanelFontSize(int s) override { fontSize = s, calls << "size"; }
     TColor PanelFontColor() const override { return fontColor; }
-    void SetPanelFontColor(TColor c) override { fontColor = c; }
+    void SetPanelFontColor(TColor c) override { fontColor = c, calls << "fontcolor"; }
 };

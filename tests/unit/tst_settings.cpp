@@ -2,53 +2,19 @@
 #include "settings/Settings.h"
 
 #include "platform/Error.h"
+#include "tests/support/FakeClockWindow.h"
 #include "tests/support/TempConfig.h"
 
 #include <QDir>
 #include <QtTest>
 
-#include <functional>
-
 namespace {
 
-// A clock window that records what the settings do to it.
-class FakeWindow : public TClockWindow
+// A window at bounds of its own, so a save shows where they came from.
+class FakeWindow : public FakeClockWindow
 {
 public:
-    FakeWindow() { SetClockWindow(this); }
-    ~FakeWindow() override { SetClockWindow(nullptr); }
-
-    int top = 10, left = 20, height = 30, width = 40;
-    TWindowState state = TWindowState::Normal;
-    TColor color = 0, fontColor = 0;
-    QString fontName;
-    int fontSize = 0;
-    QStringList calls;
-    std::function<void()> onReadTop;
-
-    int Top() const override
-    {
-        if (onReadTop)
-            onReadTop();
-        return top;
-    }
-    int Left() const override { return left; }
-    int Height() const override { return height; }
-    int Width() const override { return width; }
-    void SetTop(int v) override { top = v, calls << "top"; }
-    void SetLeft(int v) override { left = v, calls << "left"; }
-    void SetHeight(int v) override { height = v, calls << "height"; }
-    void SetWidth(int v) override { width = v, calls << "width"; }
-    TWindowState WindowState() const override { return state; }
-    void Maximize() override { state = TWindowState::Maximized, calls << "maximize"; }
-    TColor PanelColor() const override { return color; }
-    void SetPanelColor(TColor c) override { color = c, calls << "color"; }
-    QString PanelFontName() const override { return fontName; }
-    void SetPanelFontName(const QString& n) override { fontName = n, calls << "font"; }
-    int PanelFontSize() const override { return fontSize; }
-    void SetPanelFontSize(int s) override { fontSize = s, calls << "size"; }
-    TColor PanelFontColor() const override { return fontColor; }
-    void SetPanelFontColor(TColor c) override { fontColor = c, calls << "fontcolor"; }
+    FakeWindow() { top = 10, left = 20, height = 30, width = 40; }
 };
 
 const QByteArray DefaultFile = "[Application]\n"
@@ -175,7 +141,7 @@ void TestSettings::applyInOrderMaximizingLast()
     ApplySettings();
     QCOMPARE(w.calls,
              (QStringList{"top", "left", "height", "width", "color", "font", "fontcolor", "size"}));
-    QCOMPARE(QList<int>({w.top, w.left, w.height, w.width, w.color, w.fontSize, w.fontColor}),
+    QCOMPARE(QList<int>({w.top, w.left, w.height, w.width, w.panelColor, w.fontSize, w.fontColor}),
              QList<int>({5, 6, 7, 8, clRed, 30, clLime}));
     QCOMPARE(w.fontName, QString("Arial"));
 
