@@ -197,10 +197,11 @@ void TestBadFilesE2E::badFile_data()
     QTest::newRow("MainFontSize=-7")
         << Saving + "MainFontSize=-7\n"
         << true << true << blue << QList<QByteArray>{Saving, "\nMainFontSize=-7\n"};
-    // Drawn at the largest size that can be drawn: part of one figure fills the window.
+    // Drawn at the largest size that can be drawn: the window shows a small part of
+    // the text, which at some seconds is only the gap between two figures.
     QTest::newRow("MainFontSize=100000")
         << Saving + "MainFontSize=100000\n"
-        << true << false << blue << QList<QByteArray>{Saving, "\nMainFontSize=100000\n"};
+        << false << false << blue << QList<QByteArray>{Saving, "\nMainFontSize=100000\n"};
     // A window with no room inside shows its frame only.
     QTest::newRow("Width=0") << Saving + "Width=0\n"
                              << false << false << blue
