@@ -1,4 +1,5 @@
 #include "tests/support/E2E.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/TempConfig.h"
 
 #include <QApplication>
@@ -9,11 +10,7 @@
 #include <QtTest>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,27 +95,6 @@ bool dismissErrorBox(const Clock& clock, const Window& main)
     while (errorBox(clock, main) && t.elapsed() < 5000)
         QTest::qWait(50);
     return !errorBox(clock, main);
-}
-
-QStringList entries(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return ok;
 }
 
 bool mountAt(const QString& target, const char* source, const char* type, unsigned long flags,
@@ -250,7 +226,7 @@ void TestBadFilesE2E::badFile()
         QVERIFY2(saved.contains(part), part.left(80).constData());
     QVERIFY(saved.contains("ProgramName=Tolvo.exe"));
     QVERIFY(!saved.contains(QByteArray(1024, 'A')));
-    QCOMPARE(entries(config.folder()), QStringList({"Tolvo.ini", "Tolvo.ini.lock"}));
+    QCOMPARE(FileFaults::Entries(config.folder()), QStringList({"Tolvo.ini", "Tolvo.ini.lock"}));
 }
 
 void TestBadFilesE2E::notAFile_data()
@@ -376,20 +352,16 @@ void TestBadFilesE2E::saveRefused()
         return;
     }
     if (fault == "full") {
-        QFile filler(folder + "/filler");
-        QVERIFY(filler.open(QIODevice::WriteOnly));
-        const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        QVERIFY(FileFaults::FillDisk(folder));
     } else if (fault == "immutable file") {
-        QVERIFY(setImmutable(folder + "/Tolvo.ini", true));
+        QVERIFY(FileFaults::SetImmutable(folder + "/Tolvo.ini", true));
     } else if (fault == "immutable folder") {
-        QVERIFY(setImmutable(folder, true));
+        QVERIFY(FileFaults::SetImmutable(folder, true));
     } else {
         QVERIFY(mountAt(folder, QFile::encodeName(folder).constData(), nullptr, MS_BIND, nullptr));
         QVERIFY(mountAt(folder, nullptr, nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr));
     }
-    const QStringList before = entries(folder);
+    const QStringList before = FileFaults::Entries(folder);
 
     closeByFrame(*w);
     QVERIFY(dismissErrorBox(clock, *w));
@@ -401,16 +373,16 @@ void TestBadFilesE2E::saveRefused()
     f.close();
     // The failed save may have made the lock file "Tolvo.ini.lock"; it stays on
     // purpose and is no temporary file. Nothing else is new.
-    QStringList after = entries(folder);
+    QStringList after = FileFaults::Entries(folder);
     after.removeAll("Tolvo.ini.lock");
     QCOMPARE(after, before);
 
     if (fault == "full")
         QVERIFY(QFile::remove(folder + "/filler"));
     else if (fault == "immutable file")
-        QVERIFY(setImmutable(folder + "/Tolvo.ini", false));
+        QVERIFY(FileFaults::SetImmutable(folder + "/Tolvo.ini", false));
     else if (fault == "immutable folder")
-        QVERIFY(setImmutable(folder, false));
+        QVERIFY(FileFaults::SetImmutable(folder, false));
     else
         QCOMPARE(::umount2(QFile::encodeName(folder).constData(), MNT_DETACH), 0);
     closeByFrame(*w);
@@ -422,11 +394,8 @@ void TestBadFilesE2E::saveRefused()
 
 int main(int argc, char** argv)
 {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        std::perror("a mount namespace of its own (needs root)");
+    if (!FileFaults::EnterPrivateMountNamespace())
         return 1;
-    }
     QApplication app(argc, argv);
     TestBadFilesE2E tc;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -2,17 +2,14 @@
 #include "platform/Error.h"
 #include "settings/Settings.h"
 #include "tests/support/FakeClockWindow.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/TempConfig.h"
 
 #include <QDir>
 #include <QtTest>
 
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
-#include <linux/fs.h>
-#include <sched.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -58,39 +55,6 @@ private:
     bool ok_ = false;
 };
 
-bool setImmutable(const QString& path, bool on)
-{
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    int flags = 0;
-    bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-    flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-    ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-    ::close(fd);
-    return ok;
-}
-
-// Fills the file system holding folder until a write fails for want of space.
-bool fillDisk(const QString& folder)
-{
-    QFile f(folder + "/filler");
-    if (!f.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray block(4096, 'x');
-    while (f.write(block) == block.size() && f.flush()) {
-    }
-    return f.error() != QFileDevice::NoError;
-}
-
-QStringList entries(const QString& folder)
-{
-    QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
-                                               QDir::NoDotAndDotDot);
-    names.sort();
-    return names;
-}
-
 } // namespace
 
 void TestSaveFaults::init()
@@ -126,11 +90,11 @@ void TestSaveFaults::refused()
 
     std::optional<Mount> readOnly;
     if (fault == "full") {
-        QVERIFY(fillDisk(config.folder()));
+        QVERIFY(FileFaults::FillDisk(config.folder()));
     } else if (fault == "immutable file") {
-        QVERIFY(setImmutable(config.iniPath(), true));
+        QVERIFY(FileFaults::SetImmutable(config.iniPath(), true));
     } else if (fault == "immutable folder") {
-        QVERIFY(setImmutable(config.folder(), true));
+        QVERIFY(FileFaults::SetImmutable(config.folder(), true));
     } else {
         readOnly.emplace(config.folder(), nullptr, nullptr, MS_BIND, config.folder());
         QVERIFY(readOnly->ok());
@@ -139,7 +103,7 @@ void TestSaveFaults::refused()
                  0);
         QVERIFY(::access(QFile::encodeName(config.iniPath()).constData(), W_OK) != 0);
     }
-    const QStringList before = entries(config.folder());
+    const QStringList before = FileFaults::Entries(config.folder());
 
     Settings.MainColor = clRed;
     Settings.MainFont = QStringLiteral("Liberation Sans");
@@ -152,16 +116,16 @@ void TestSaveFaults::refused()
     QCOMPARE(error, QStringLiteral("Unable to write to Tolvo.ini"));
     QCOMPARE(config.readIni(), old);
     // The lock file beside the settings file is kept on purpose; it is no temporary file.
-    QCOMPARE(entries(config.folder()), before);
+    QCOMPARE(FileFaults::Entries(config.folder()), before);
     QVERIFY(before.contains("Tolvo.ini.lock"));
 
     // Once the fault is gone, the next save works.
     if (fault == "full")
         QVERIFY(QFile::remove(config.folder() + "/filler"));
     else if (fault == "immutable file")
-        QVERIFY(setImmutable(config.iniPath(), false));
+        QVERIFY(FileFaults::SetImmutable(config.iniPath(), false));
     else if (fault == "immutable folder")
-        QVERIFY(setImmutable(config.folder(), false));
+        QVERIFY(FileFaults::SetImmutable(config.folder(), false));
     else
         readOnly.reset();
     SaveSettings();
@@ -170,11 +134,8 @@ void TestSaveFaults::refused()
 
 int main(int argc, char** argv)
 {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        std::perror("a mount namespace of its own (needs root)");
+    if (!FileFaults::EnterPrivateMountNamespace())
         return 1;
-    }
     TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Tolvo Clock"));
     TestSaveFaults tc;
