@@ -5,6 +5,7 @@
 #include "platform/Panel.h"
 #include "settings/Settings.h"
 #include "tests/gui/ModalWatcher.h"
+#include "tests/gui/OptionsFixture.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
@@ -52,13 +53,7 @@ private slots:
     void boldChoiceTakesOnlyFaceSizeAndColour();
 
 private:
-    struct Fixture
-    {
-        TempConfig config;
-        FakeTimeSource time{QDateTime(QDate(2026, 12, 20), QTime(14, 5, 9), Qt::UTC)};
-        TfrmMain main;
-        TfrmOptions options;
-    };
+    using Fixture = OptionsFixture;
     Fixture* f = nullptr;
     QStringList errors;
 
