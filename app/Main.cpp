@@ -32,6 +32,10 @@ namespace {
 constexpr int MinDrawnFontSize = 1;
 constexpr int MaxDrawnFontSize = 1000;
 
+// How long after it is shown or restored the window keeps to its stored bounds
+// while the window manager frames it.
+constexpr qint64 NormalBoundsPatienceMs = 3000;
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
@@ -66,6 +70,13 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     connect(Timer1, &TSecondTimer::timeout, this, &TfrmMain::Timer1Timer);
     visibility_ = new TWindowVisibility(this);
     connect(visibility_, &TWindowVisibility::Revealed, this, &TfrmMain::Timer1Timer);
+    normalBoundsTimer_ = new QTimer(this);
+    normalBoundsTimer_->setSingleShot(true);
+    normalBoundsTimer_->setInterval(50);
+    connect(normalBoundsTimer_, &QTimer::timeout, this, [this] {
+        if (normalBoundsPending_ && isVisible())
+            applyNormalBounds();
+    });
 
     timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
 
@@ -223,19 +234,20 @@ void TfrmMain::applyNormalBounds()
     if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
         return;
     // The frame's size is known only once the window manager has framed the window,
-    // and after a restore it changes with the state: try again on the next few moves.
+    // and after a restore it changes with the state, not always with an event to
+    // tell of it: look again shortly, for as long as a busy desktop may take.
     const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (!m.isNull() && isVisible()) {
-        if ((frameGeometry().topLeft() == normalPos_ && frameGeometry().size() == normalSize_) ||
-            ++normalBoundsAttempts_ > 8) {
+    if (isVisible()) {
+        if (!normalBoundsChecked_.isValid())
+            normalBoundsChecked_.start();
+        const bool framed = !m.isNull() && frameGeometry().topLeft() == normalPos_ &&
+                            frameGeometry().size() == normalSize_;
+        if (framed || normalBoundsChecked_.elapsed() > NormalBoundsPatienceMs) {
             normalBoundsPending_ = false;
+            normalBoundsTimer_->stop();
             return;
         }
-        // The frame may change with no event to tell of it: look again shortly.
-        QTimer::singleShot(50, this, [this] {
-            if (normalBoundsPending_ && isVisible())
-                applyNormalBounds();
-        });
+        normalBoundsTimer_->start();
     }
     move(normalPos_);
     // A stored size below the window's minimum (none at all, or negative) is drawn
@@ -279,7 +291,7 @@ void TfrmMain::SetTop(int top)
 {
     normalPos_.setY(top);
     normalBoundsPending_ = true;
-    normalBoundsAttempts_ = 0;
+    normalBoundsChecked_.invalidate();
     applyNormalBounds();
 }
 
@@ -287,7 +299,7 @@ void TfrmMain::SetLeft(int left)
 {
     normalPos_.setX(left);
     normalBoundsPending_ = true;
-    normalBoundsAttempts_ = 0;
+    normalBoundsChecked_.invalidate();
     applyNormalBounds();
 }
 
@@ -295,7 +307,7 @@ void TfrmMain::SetHeight(int height)
 {
     normalSize_.setHeight(height);
     normalBoundsPending_ = true;
-    normalBoundsAttempts_ = 0;
+    normalBoundsChecked_.invalidate();
     applyNormalBounds();
 }
 
@@ -303,7 +315,7 @@ void TfrmMain::SetWidth(int width)
 {
     normalSize_.setWidth(width);
     normalBoundsPending_ = true;
-    normalBoundsAttempts_ = 0;
+    normalBoundsChecked_.invalidate();
     applyNormalBounds();
 }
 

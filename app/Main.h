@@ -3,10 +3,12 @@
 #include "platform/TimeText.h"
 #include "settings/ClockWindow.h"
 
+#include <QElapsedTimer>
 #include <QWidget>
 
 class QAction;
 class QMenu;
+class QTimer;
 class TPanel;
 class TSecondTimer;
 class TWindowVisibility;
@@ -78,7 +80,9 @@ private:
     QPoint normalPos_;
     QSize normalSize_;
     bool normalBoundsPending_ = false;
-    int normalBoundsAttempts_ = 0;
+    // Since when the framed window has been checked against those bounds.
+    QElapsedTimer normalBoundsChecked_;
+    QTimer* normalBoundsTimer_ = nullptr;
     bool shown_ = false;
     TWindowVisibility* visibility_ = nullptr;
 };
