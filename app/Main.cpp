@@ -287,36 +287,35 @@ int TfrmMain::Width() const
     return frameGeometry().width();
 }
 
-void TfrmMain::SetTop(int top)
+void TfrmMain::keepNormalBounds()
 {
-    normalPos_.setY(top);
     normalBoundsPending_ = true;
     normalBoundsChecked_.invalidate();
     applyNormalBounds();
+}
+
+void TfrmMain::SetTop(int top)
+{
+    normalPos_.setY(top);
+    keepNormalBounds();
 }
 
 void TfrmMain::SetLeft(int left)
 {
     normalPos_.setX(left);
-    normalBoundsPending_ = true;
-    normalBoundsChecked_.invalidate();
-    applyNormalBounds();
+    keepNormalBounds();
 }
 
 void TfrmMain::SetHeight(int height)
 {
     normalSize_.setHeight(height);
-    normalBoundsPending_ = true;
-    normalBoundsChecked_.invalidate();
-    applyNormalBounds();
+    keepNormalBounds();
 }
 
 void TfrmMain::SetWidth(int width)
 {
     normalSize_.setWidth(width);
-    normalBoundsPending_ = true;
-    normalBoundsChecked_.invalidate();
-    applyNormalBounds();
+    keepNormalBounds();
 }
 
 TWindowState TfrmMain::WindowState() const

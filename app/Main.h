@@ -70,6 +70,7 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void keepNormalBounds();
     void applyNormalBounds();
     void moveOntoScreen();
 
