@@ -11,7 +11,7 @@ TSecondTimer::~TSecondTimer()
 void TSecondTimer::start()
 {
     active_ = true;
-    deadline_ = NextSecondBoundary(TimeSource::current().nowMSecs());
+    deadline_ = NextSecondDeadline(TimeSource::current().nowMSecs()).msecs;
     arm();
 }
 
@@ -40,7 +40,7 @@ void TSecondTimer::wake(TimeSource::Wake why)
         return;
     }
     // Armed before the handlers run, so a failing handler cannot stop the clock.
-    deadline_ = NextSecondBoundary(now);
+    deadline_ = NextSecondDeadline(now).msecs;
     arm();
     emit timeout();
 }

@@ -53,15 +53,7 @@ public:
             QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readable(); });
         }
         wake_.set(std::move(wake));
-        itimerspec when{};
-        // An all-zero instant would disarm the timer, and a negative one is refused:
-        // anything up to the epoch is simply in the past, so wake at once.
-        if (msecs <= 0) {
-            when.it_value.tv_nsec = 1;
-        } else {
-            when.it_value.tv_sec = time_t(msecs / 1000);
-            when.it_value.tv_nsec = long(msecs % 1000) * 1000000L;
-        }
+        const itimerspec when = RealTimeExpiry(msecs);
         if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) != 0)
             QTimer::singleShot(0, notifier_.get(), [this] { wake_.call(Wake::Deadline); });
     }
@@ -161,4 +153,22 @@ qint64 NextSecondBoundary(qint64 msecs)
     if (msecs % 1000 < 0)
         --second;
     return (second + 1) * 1000;
+}
+
+itimerspec RealTimeExpiry(qint64 msecs)
+{
+    itimerspec when{};
+    if (msecs <= 0) {
+        when.it_value.tv_nsec = 1;
+    } else {
+        when.it_value.tv_sec = time_t(msecs / 1000);
+        when.it_value.tv_nsec = long(msecs % 1000) * 1000000L;
+    }
+    return when;
+}
+
+SecondDeadline NextSecondDeadline(qint64 msecs)
+{
+    const qint64 second = NextSecondBoundary(msecs);
+    return {second, RealTimeExpiry(second)};
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QtGlobal>
+#include <ctime>
 #include <functional>
 #include <memory>
 
@@ -43,3 +44,17 @@ std::unique_ptr<TimeSource> CreateQTimerTimeSource();
 
 // The first whole second strictly after msecs.
 qint64 NextSecondBoundary(qint64 msecs);
+
+// msecs as the absolute expiry of a one-shot timer on the real-time clock. An
+// all-zero expiry would disarm the timer and a negative one is refused, so anything
+// up to the epoch becomes its first nanosecond: long past, it expires at once.
+itimerspec RealTimeExpiry(qint64 msecs);
+
+// What the second timer waits for from the instant msecs: the next whole second,
+// and that second as the real-time timer's expiry.
+struct SecondDeadline
+{
+    qint64 msecs;
+    itimerspec expiry;
+};
+SecondDeadline NextSecondDeadline(qint64 msecs);

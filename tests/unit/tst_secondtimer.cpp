@@ -5,6 +5,8 @@
 
 #include <QSignalSpy>
 
+#include <ctime>
+
 // The tick: when it wakes, what it does when it wakes early or the clock is set,
 // and the system's sources it wakes by.
 class TestSecondTimer : public QObject
@@ -13,6 +15,10 @@ class TestSecondTimer : public QObject
 private slots:
     void nextSecondBoundary_data();
     void nextSecondBoundary();
+    void secondDeadline_data();
+    void secondDeadline();
+    void realTimeExpiry_data();
+    void realTimeExpiry();
     void firesAtEachSecondAndArmsTheNext();
     void earlyWakeWaitsForTheSecond();
     void clockSet_data();
@@ -21,6 +27,8 @@ private slots:
     void stopLeavesNoWake();
     void systemSources_data();
     void systemSources();
+    void wakeNeverBeforeTheSecond_data();
+    void wakeNeverBeforeTheSecond();
 };
 
 namespace {
@@ -52,6 +60,73 @@ void TestSecondTimer::nextSecondBoundary()
     QFETCH(qint64, at);
     QFETCH(qint64, next);
     QCOMPARE(NextSecondBoundary(at), next);
+}
+
+void TestSecondTimer::secondDeadline_data()
+{
+    QTest::addColumn<qint64>("at");
+    QTest::addColumn<qint64>("deadline");
+    QTest::addColumn<qint64>("seconds"); // of the expiry
+    QTest::addColumn<qint64>("nanoseconds");
+
+    // 1 June 2026 12:00:00 UTC is 1780315200 s after the epoch.
+    QTest::newRow("12:00:00.600: the next .000")
+        << qint64(1780315200600) << qint64(1780315201000) << qint64(1780315201) << qint64(0);
+    QTest::newRow("exactly 12:00:00.000: one second later")
+        << qint64(1780315200000) << qint64(1780315201000) << qint64(1780315201) << qint64(0);
+    QTest::newRow("12:00:00.999") << qint64(1780315200999) << qint64(1780315201000)
+                                  << qint64(1780315201) << qint64(0);
+    QTest::newRow("12:00:00.001") << qint64(1780315200001) << qint64(1780315201000)
+                                  << qint64(1780315201) << qint64(0);
+    QTest::newRow("after 2038's 32-bit limit")
+        << qint64(2147483647500) << qint64(2147483648000) << qint64(2147483648) << qint64(0);
+    QTest::newRow("the epoch") << qint64(0) << qint64(1000) << qint64(1) << qint64(0);
+    // Before the epoch the second itself cannot be set: its first nanosecond, past.
+    QTest::newRow("before the epoch, inside a second")
+        << qint64(-1400) << qint64(-1000) << qint64(0) << qint64(1);
+    QTest::newRow("a second before the epoch exactly")
+        << qint64(-1000) << qint64(0) << qint64(0) << qint64(1);
+    QTest::newRow("just before the epoch") << qint64(-1) << qint64(0) << qint64(0) << qint64(1);
+}
+
+void TestSecondTimer::secondDeadline()
+{
+    QFETCH(qint64, at);
+    QFETCH(qint64, deadline);
+    QFETCH(qint64, seconds);
+    QFETCH(qint64, nanoseconds);
+    const SecondDeadline d = NextSecondDeadline(at);
+    QCOMPARE(d.msecs, deadline);
+    QCOMPARE(qint64(d.expiry.it_value.tv_sec), seconds);
+    QCOMPARE(qint64(d.expiry.it_value.tv_nsec), nanoseconds);
+    // One shot: the timer is armed afresh for every second.
+    QCOMPARE(qint64(d.expiry.it_interval.tv_sec), qint64(0));
+    QCOMPARE(qint64(d.expiry.it_interval.tv_nsec), qint64(0));
+}
+
+void TestSecondTimer::realTimeExpiry_data()
+{
+    QTest::addColumn<qint64>("at");
+    QTest::addColumn<qint64>("seconds");
+    QTest::addColumn<qint64>("nanoseconds");
+    QTest::newRow("12:00:00.600") << qint64(1780315200600) << qint64(1780315200)
+                                  << qint64(600000000);
+    QTest::newRow("a millisecond after the epoch") << qint64(1) << qint64(0) << qint64(1000000);
+    QTest::newRow("1.234 s") << qint64(1234) << qint64(1) << qint64(234000000);
+    QTest::newRow("the epoch itself") << qint64(0) << qint64(0) << qint64(1);
+    QTest::newRow("five seconds before the epoch") << qint64(-5000) << qint64(0) << qint64(1);
+}
+
+void TestSecondTimer::realTimeExpiry()
+{
+    QFETCH(qint64, at);
+    QFETCH(qint64, seconds);
+    QFETCH(qint64, nanoseconds);
+    const itimerspec when = RealTimeExpiry(at);
+    QCOMPARE(qint64(when.it_value.tv_sec), seconds);
+    QCOMPARE(qint64(when.it_value.tv_nsec), nanoseconds);
+    QCOMPARE(qint64(when.it_interval.tv_sec), qint64(0));
+    QCOMPARE(qint64(when.it_interval.tv_nsec), qint64(0));
 }
 
 void TestSecondTimer::firesAtEachSecondAndArmsTheNext()
@@ -170,6 +245,36 @@ void TestSecondTimer::systemSources()
     QCoreApplication::processEvents();
     QVERIFY(!replacedCalled);
     QVERIFY(source->nowMSecs() >= instant);
+}
+
+void TestSecondTimer::wakeNeverBeforeTheSecond_data()
+{
+    QTest::addColumn<bool>("timerFd");
+    QTest::newRow("timerfd") << true;
+    QTest::newRow("QTimer") << false;
+}
+
+// The real clock, read in nanoseconds at the wake: a wake before the second would
+// show the old second again. How late it comes is measured by the benchmark.
+void TestSecondTimer::wakeNeverBeforeTheSecond()
+{
+    QFETCH(bool, timerFd);
+    const std::unique_ptr<TimeSource> source =
+        timerFd ? CreateTimerFdTimeSource() : CreateQTimerTimeSource();
+    QVERIFY(source);
+    const qint64 second = NextSecondBoundary(source->nowMSecs());
+    std::optional<TimeSource::Wake> woken;
+    timespec at{};
+    source->wakeAt(second, [&](TimeSource::Wake why) {
+        clock_gettime(CLOCK_REALTIME, &at);
+        woken = why;
+    });
+    QTRY_VERIFY_WITH_TIMEOUT(woken.has_value(), 3000);
+    QCOMPARE(*woken, TimeSource::Wake::Deadline);
+    const qint64 atNs = qint64(at.tv_sec) * 1000000000 + at.tv_nsec;
+    QVERIFY2(
+        atNs >= second * 1000000,
+        qPrintable(QStringLiteral("woke %1 ns before the second").arg(second * 1000000 - atNs)));
 }
 
 TOLVO_TEST_MAIN(TestSecondTimer)
