@@ -263,34 +263,44 @@ void TestFontChooser::cancelGivesTheStartingFont()
     QCOMPARE(c.Font().StrikeOut, start.StrikeOut);
 
     // The next run starts from that font again, not from the cancelled edits.
-    ModalWatcher<TFontChooser> again([this](TFontChooser* chooser) {
-        QCOMPARE(part<QLineEdit>(*chooser, "SizeEdit")->text(), QStringLiteral("20"));
-        QVERIFY(!part<QCheckBox>(*chooser, "StrikeOut")->isChecked());
+    QString size;
+    bool strikeOut = true;
+    ModalWatcher<TFontChooser> again([&](TFontChooser* chooser) {
+        size = part<QLineEdit>(*chooser, "SizeEdit")->text();
+        strikeOut = part<QCheckBox>(*chooser, "StrikeOut")->isChecked();
         chooser->reject();
     });
     QVERIFY(!c.Execute());
     QCOMPARE(again.seen(), 1);
+    QCOMPARE(size, QStringLiteral("20"));
+    QVERIFY(!strikeOut);
 }
 
 void TestFontChooser::okGivesEveryChoice()
 {
     TFontChooser c;
     c.SetFont(serif20());
-    ModalWatcher<TFontChooser> watcher([this](TFontChooser* chooser) {
+    QString familyEdit, sizeEdit;
+    bool sampleBold = false;
+    ModalWatcher<TFontChooser> watcher([&](TFontChooser* chooser) {
         auto* families = part<QListWidget>(*chooser, "FamilyList");
         families->setCurrentItem(families->findItems("DejaVu Sans", Qt::MatchExactly).first());
-        QCOMPARE(part<QLineEdit>(*chooser, "FamilyEdit")->text(), QStringLiteral("DejaVu Sans"));
+        familyEdit = part<QLineEdit>(*chooser, "FamilyEdit")->text();
         auto* styles = part<QListWidget>(*chooser, "StyleList");
         styles->setCurrentItem(styles->findItems("Bold", Qt::MatchExactly).first());
         auto* sizes = part<QListWidget>(*chooser, "SizeList");
         sizes->setCurrentItem(sizes->findItems("48", Qt::MatchExactly).first());
-        QCOMPARE(part<QLineEdit>(*chooser, "SizeEdit")->text(), QStringLiteral("48"));
+        sizeEdit = part<QLineEdit>(*chooser, "SizeEdit")->text();
         part<QCheckBox>(*chooser, "StrikeOut")->setChecked(true);
         part<QComboBox>(*chooser, "ColorBox")->setCurrentIndex(12);
-        QVERIFY(part<QLabel>(*chooser, "Sample")->font().bold());
+        sampleBold = part<QLabel>(*chooser, "Sample")->font().bold();
         part<QPushButton>(*chooser, "OkButton")->click();
     });
     QVERIFY(c.Execute());
+    QCOMPARE(watcher.seen(), 1);
+    QCOMPARE(familyEdit, QStringLiteral("DejaVu Sans"));
+    QCOMPARE(sizeEdit, QStringLiteral("48"));
+    QVERIFY(sampleBold);
     QCOMPARE(c.Font().Name, QStringLiteral("DejaVu Sans"));
     QCOMPARE(c.Font().Style, QStringLiteral("Bold"));
     QCOMPARE(c.Font().Size, 48);

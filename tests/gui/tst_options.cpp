@@ -352,16 +352,21 @@ void TestOptions::errorBoxGivesTheFocusBack()
     panel().SetColor(clRed);
     showDialog();
     QStringList boxes;
+    QList<QMessageBox::Icon> icons;
+    QList<QMessageBox::StandardButtons> buttons;
     ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {
         boxes << box->windowTitle() + u'|' + box->text();
-        QCOMPARE(box->icon(), QMessageBox::Critical);
-        QCOMPARE(box->standardButtons(), QMessageBox::Ok);
-        box->button(QMessageBox::Ok)->click();
+        icons << box->icon();
+        buttons << box->standardButtons();
+        if (QAbstractButton* ok = box->button(QMessageBox::Ok))
+            ok->click();
     });
     typeInBox(QStringLiteral("Blu"));
     QCOMPARE(boxes, QStringList({"Tolvo Clock|'clB' is not a valid integer value.",
                                  "Tolvo Clock|'clBl' is not a valid integer value.",
                                  "Tolvo Clock|'clBlu' is not a valid integer value."}));
+    QCOMPARE(icons, QList<QMessageBox::Icon>(3, QMessageBox::Critical));
+    QCOMPARE(buttons, QList<QMessageBox::StandardButtons>(3, QMessageBox::Ok));
     // A window manager gives the activation back to the dialog when the box goes;
     // the offscreen platform has none, so the test does it.
     dlg().activateWindow();
