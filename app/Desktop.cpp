@@ -34,10 +34,11 @@ QPoint OnScreenPlace(QPoint topLeft, QSize size, const QList<QRect>& screens,
             std::max<qint64>(top, s.y()) < std::min(bottom, sBottom))
             return topLeft;
     }
+    // Centred as it is drawn: a size below nothing is drawn at its least.
     const qint64 x =
-        primaryArea.x() + std::max<qint64>(0, (qint64(primaryArea.width()) - size.width()) / 2);
+        primaryArea.x() + std::max<qint64>(0, (primaryArea.width() - (right - left)) / 2);
     const qint64 y =
-        primaryArea.y() + std::max<qint64>(0, (qint64(primaryArea.height()) - size.height()) / 2);
+        primaryArea.y() + std::max<qint64>(0, (primaryArea.height() - (bottom - top)) / 2);
     return {int(x), int(y)};
 }
 

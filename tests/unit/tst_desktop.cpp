@@ -60,6 +60,9 @@ void TestDesktop::onScreenPlace_data()
     QTest::newRow("at the 32-bit limit")
         << QPoint(INT_MAX - 10, INT_MAX - 10) << QSize(321, 81) << centred;
     QTest::newRow("at the negative limit") << QPoint(INT_MIN, INT_MIN) << QSize(321, 81) << centred;
+    QTest::newRow("a size below nothing, off")
+        << QPoint(INT_MIN, INT_MIN) << QSize(INT_MIN, INT_MIN)
+        << QPoint((1280 - 1) / 2, 30 + (994 - 1) / 2);
     QTest::newRow("larger than the primary, off")
         << QPoint(5000, 5000) << QSize(3000, 2000) << QPoint(0, 30);
 }
