@@ -81,29 +81,46 @@ QString longText()
     return s;
 }
 
+// The box keeps at most this many characters of what is pasted, as any line edit.
+constexpr int BoxLength = 32767;
+
+QString error(const QString& shown)
+{
+    return "'cl" + shown + "' is not a valid integer value.";
+}
+
 } // namespace
 
 void TestColourInput::pasted_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<int>("colour"); // -1: no colour, the error box
-    QTest::newRow("a colour's name") << "Fuchsia" << int(clFuchsia);
-    QTest::newRow("very long text") << longText() << -1;
-    QTest::newRow("control characters") << QString::fromUtf8("\x01\x02\tR\x1b"
-                                                             "ed\x7f")
-                                        << -1;
-    QTest::newRow("a NUL inside") << QString::fromUtf8("Re\0d", 4) << -1;
-    QTest::newRow("non-Latin letters") << QString::fromUtf8("Красный 青 \xF0\x9F\x98\x80") << -1;
-    QTest::newRow("lone surrogate") << QString(QChar(0xD800)) + "Red" << -1;
-    QTest::newRow("$ and 20 digits") << "$12345678901234567890" << -1;
-    QTest::newRow("below the 32-bit range") << "-2147483649" << -1;
-    QTest::newRow("markup") << "<b>Red</b><img src=\"x\">&amp;" << -1;
+    QTest::addColumn<int>("colour");       // -1: no colour, the error box
+    QTest::addColumn<QString>("reported"); // the error, with the text as the box keeps it
+
+    const QString control = QString::fromUtf8("\x01\x02\tR\x1b"
+                                              "ed\x7f");
+    const QString nul = QString::fromUtf8("Re\0d", 4);
+    const QString nonLatin = QString::fromUtf8("Красный 青 \xF0\x9F\x98\x80");
+    const QString surrogate = QString(QChar(0xD800)) + "Red";
+    const QString markup = "<b>Red</b><img src=\"x\">&amp;";
+    QTest::newRow("a colour's name") << "Fuchsia" << int(clFuchsia) << QString();
+    QTest::newRow("very long text") << longText() << -1 << error(longText().left(BoxLength));
+    QTest::newRow("control characters") << control << -1 << error(control);
+    QTest::newRow("a NUL inside") << nul << -1 << error(nul);
+    QTest::newRow("non-Latin letters") << nonLatin << -1 << error(nonLatin);
+    QTest::newRow("lone surrogate") << surrogate << -1 << error(surrogate);
+    QTest::newRow("$ and 20 digits") << "$12345678901234567890" << -1
+                                     << "'cl$12345678901234567890' is not a valid integer value.";
+    QTest::newRow("below the 32-bit range")
+        << "-2147483649" << -1 << "'cl-2147483649' is not a valid integer value.";
+    QTest::newRow("markup") << markup << -1 << error(markup);
 }
 
 void TestColourInput::pasted()
 {
     QFETCH(QString, text);
     QFETCH(int, colour);
+    QFETCH(QString, reported);
     showAndPaste(text);
     QTRY_VERIFY(colour >= 0 ? Settings.MainColor == colour : !errors.isEmpty());
     QCoreApplication::processEvents();
@@ -111,8 +128,7 @@ void TestColourInput::pasted()
         QCOMPARE(errors, QStringList());
         QCOMPARE(f->main.Panel1->Color(), colour);
     } else {
-        const QString shown = f->options.ComboBox1->currentText();
-        QCOMPARE(errors, QStringList{"'cl" + shown + "' is not a valid integer value."});
+        QCOMPARE(errors, QStringList{reported});
         QCOMPARE(Settings.MainColor, clBlue);
         QCOMPARE(f->main.Panel1->Color(), clBlue);
     }
@@ -126,13 +142,17 @@ void TestColourInput::pasted()
 void TestColourInput::errorBoxShowsPlainText_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::newRow("markup") << "<b>Red</b><br><img src=\"x\">&amp;";
-    QTest::newRow("very long text") << longText();
+    QTest::addColumn<QString>("message");
+    QTest::newRow("markup")
+        << "<b>Red</b><br><img src=\"x\">&amp;"
+        << "'cl<b>Red</b><br><img src=\"x\">&amp;' is not a valid integer value.";
+    QTest::newRow("very long text") << longText() << error(longText().left(BoxLength));
 }
 
 void TestColourInput::errorBoxShowsPlainText()
 {
     QFETCH(QString, text);
+    QFETCH(QString, message);
     Application()->SetErrorReporter(nullptr);
     QString boxText, labelText;
     Qt::TextFormat format = Qt::RichText, labelFormat = Qt::RichText;
@@ -147,11 +167,9 @@ void TestColourInput::errorBoxShowsPlainText()
     });
     showAndPaste(text);
     QTRY_COMPARE(watcher.seen(), 1);
-    const QString expected =
-        "'cl" + f->options.ComboBox1->currentText() + "' is not a valid integer value.";
-    QCOMPARE(boxText, expected);
+    QCOMPARE(boxText, message);
     QCOMPARE(format, Qt::PlainText);
-    QCOMPARE(labelText, expected);
+    QCOMPARE(labelText, message);
     QCOMPARE(labelFormat, Qt::PlainText);
     QVERIFY(f->options.isVisible());
 }

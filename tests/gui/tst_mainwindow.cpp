@@ -241,10 +241,10 @@ void TestMainWindow::saveWhileMaximizedAndMinimized()
     SaveSettings();
     file = config.readIni();
     QVERIFY(file.contains("\nMaximized=0\n"));
-    QVERIFY(file.contains(QStringLiteral("\nLeft=%1\nTop=%2\n")
-                              .arg(w.frameGeometry().left())
-                              .arg(w.frameGeometry().top())
-                              .toLatin1()));
+    // Restored to the bounds it was stored with, and saved as such.
+    QCOMPARE(w.frameGeometry(), QRect(50, 60, 300, 100));
+    QVERIFY2(file.startsWith("[Properties]\nLeft=50\nTop=60\nWidth=300\nHeight=100\n"),
+             file.constData());
 }
 
 void TestMainWindow::storedMaximizedRestoresToStoredBounds()
@@ -262,22 +262,29 @@ void TestMainWindow::storedMaximizedRestoresToStoredBounds()
 void TestMainWindow::extremeBoundsStillOpen_data()
 {
     QTest::addColumn<QByteArray>("bounds");
+    QTest::addColumn<QRect>("frame");
+    // The offscreen screen is 800 x 800 and frames a window with 2 pixels all round.
+    // Off every screen: in the middle of it, at the size that can be drawn, which is
+    // at most the screen's and at least 1 x 1 inside the frame.
     QTest::newRow("largest") << QByteArray("Left=2147483647\nTop=2147483647\n"
-                                           "Width=2147483647\nHeight=2147483647\n");
+                                           "Width=2147483647\nHeight=2147483647\n")
+                             << QRect(0, 0, 804, 804);
     QTest::newRow("smallest") << QByteArray("Left=-2147483648\nTop=-2147483648\n"
-                                            "Width=-2147483648\nHeight=-2147483648\n");
-    QTest::newRow("nothing") << QByteArray("Width=0\nHeight=0\n");
+                                            "Width=-2147483648\nHeight=-2147483648\n")
+                              << QRect(399, 399, 5, 5);
+    QTest::newRow("nothing") << QByteArray("Width=0\nHeight=0\n") << QRect(1, 1, 5, 5);
 }
 
 void TestMainWindow::extremeBoundsStillOpen()
 {
     QFETCH(QByteArray, bounds);
+    QFETCH(QRect, frame);
     TempConfig config;
     config.writeIni("[Properties]\n" + bounds);
     FakeTimeSource clock(At140509);
     TfrmMain w;
     activate(w);
-    QVERIFY(w.width() >= 1 && w.height() >= 1);
+    QTRY_COMPARE(w.frameGeometry(), frame);
     QCOMPARE(w.findChild<TPanel*>("Panel1")->Caption(), QString("2:05:09 pm"));
 }
 
