@@ -267,22 +267,28 @@ void TestOptions::typing_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QStringList>("reported");
     QTest::addColumn<int>("mainColor");
+    QTest::addColumn<int>("panelColor"); // a system colour stays one on the panel
+    QTest::addColumn<QColor>("pixel");
 
     const auto error = [](const char* text) {
         return QStringLiteral("'%1' is not a valid integer value.").arg(QLatin1String(text));
     };
+    const QColor red(255, 0, 0);
     QTest::newRow("lower-case name applies once whole")
-        << "lime" << QStringList{error("cll"), error("clli"), error("cllim")} << int(clLime);
+        << "lime" << QStringList{error("cll"), error("clli"), error("cllim")} << 65280 << 65280
+        << QColor(0, 255, 0);
     QTest::newRow("each prefix reports, the whole name applies")
-        << "Blue" << QStringList{error("clB"), error("clBl"), error("clBlu")} << int(clBlue);
+        << "Blue" << QStringList{error("clB"), error("clBl"), error("clBlu")} << 16711680
+        << 16711680 << QColor(0, 0, 255);
     QTest::newRow("a prefix alone changes nothing")
-        << "Blu" << QStringList{error("clB"), error("clBl"), error("clBlu")} << int(clRed);
+        << "Blu" << QStringList{error("clB"), error("clBl"), error("clBlu")} << 255 << 255 << red;
     QTest::newRow("a number is no name")
-        << "$FF" << QStringList{error("cl$"), error("cl$F"), error("cl$FF")} << int(clRed);
+        << "$FF" << QStringList{error("cl$"), error("cl$F"), error("cl$FF")} << 255 << 255 << red;
+    // The offscreen palette's button face is 239, 239, 239.
     QTest::newRow("system colour stores its present value")
         << "btnface" << QStringList{error("clb"),    error("clbt"),    error("clbtn"),
                                     error("clbtnf"), error("clbtnfa"), error("clbtnfac")}
-        << ColorToRGB(clBtnFace);
+        << 0x00EFEFEF << int(0x8000000F) << QColor(239, 239, 239);
 }
 
 void TestOptions::typing()
@@ -290,6 +296,8 @@ void TestOptions::typing()
     QFETCH(QString, typed);
     QFETCH(QStringList, reported);
     QFETCH(int, mainColor);
+    QFETCH(int, panelColor);
+    QFETCH(QColor, pixel);
 
     Settings.MainColor = clRed;
     panel().SetColor(clRed);
@@ -298,11 +306,8 @@ void TestOptions::typing()
     QCOMPARE(errors, reported);
     QCOMPARE(Settings.MainColor, mainColor);
     QCOMPARE(dlg().ComboBox1->currentText(), typed);
-    if (typed == QLatin1String("btnface"))
-        QCOMPARE(panel().Color(), clBtnFace); // the panel follows the desktop's colour
-    else
-        QCOMPARE(panel().Color(), mainColor);
-    QCOMPARE(panelPixel(), ToQColor(mainColor));
+    QCOMPARE(panel().Color(), panelColor);
+    QCOMPARE(panelPixel(), pixel);
 }
 
 void TestOptions::emptyBoxDoesNothing()
@@ -321,15 +326,17 @@ void TestOptions::emptyBoxDoesNothing()
 void TestOptions::systemColourShownByValueNextTime_data()
 {
     QTest::addColumn<QColor>("buttonFace");
+    QTest::addColumn<int>("stored");
     QTest::addColumn<QString>("shown");
 
-    QTest::newRow("a named colour") << QColor(0xC0, 0xC0, 0xC0) << "Silver";
-    QTest::newRow("no name") << QColor(1, 2, 3) << "0030201";
+    QTest::newRow("a named colour") << QColor(0xC0, 0xC0, 0xC0) << 0x00C0C0C0 << "Silver";
+    QTest::newRow("no name") << QColor(1, 2, 3) << 0x00030201 << "0030201";
 }
 
 void TestOptions::systemColourShownByValueNextTime()
 {
     QFETCH(QColor, buttonFace);
+    QFETCH(int, stored);
     QFETCH(QString, shown);
 
     const QPalette before = QGuiApplication::palette();
@@ -338,7 +345,7 @@ void TestOptions::systemColourShownByValueNextTime()
     QGuiApplication::setPalette(p);
     showDialog();
     typeInBox(QStringLiteral("BtnFace"));
-    QCOMPARE(Settings.MainColor, FromQColor(buttonFace));
+    QCOMPARE(Settings.MainColor, stored);
     dlg().Button1->click();
     showDialog();
     QGuiApplication::setPalette(before);
@@ -508,11 +515,11 @@ void TestOptions::cancelledChooserTakesTheStartingFont()
     QCOMPARE(watcher.seen(), 1);
     QCOMPARE(Settings.MainFont, QStringLiteral("Liberation Serif"));
     QCOMPARE(Settings.MainFontSize, 20);
-    // The colour is taken resolved, even after a cancel.
-    QCOMPARE(Settings.MainFontColor, ColorToRGB(clBtnFace));
+    // The colour is taken resolved, even after a cancel: the offscreen button face.
+    QCOMPARE(Settings.MainFontColor, 0x00EFEFEF);
     QCOMPARE(f->main.PanelFontName(), QStringLiteral("Liberation Serif"));
     QCOMPARE(f->main.PanelFontSize(), 20);
-    QCOMPARE(f->main.PanelFontColor(), ColorToRGB(clBtnFace));
+    QCOMPARE(f->main.PanelFontColor(), 0x00EFEFEF);
 }
 
 void TestOptions::boldChoiceTakesOnlyFaceSizeAndColour()
