@@ -42,6 +42,34 @@ void startLoop(QProcess& p, const TempConfig& config, const QStringList& args)
     p.start(QStringLiteral(SAVE_LOOP), args);
 }
 
+// One SaveSettings call, from its start to its end, in monotonic nanoseconds.
+struct Span
+{
+    qint64 start, end;
+};
+
+QList<Span> spans(const QByteArray& output)
+{
+    QList<Span> list;
+    for (const QByteArray& line : output.split('\n')) {
+        const QList<QByteArray> f = line.split(' ');
+        if (f.size() == 2)
+            list.append({f[0].toLongLong(), f[1].toLongLong()});
+    }
+    return list;
+}
+
+// Whether some save of one copy ended while a save of the other was under way
+// (waiting for the lock, or past it).
+bool endedDuring(const QList<Span>& one, const QList<Span>& other)
+{
+    for (const Span& a : one)
+        for (const Span& b : other)
+            if (b.start < a.end && a.end < b.end)
+                return true;
+    return false;
+}
+
 } // namespace
 
 void TestSaveKill::initTestCase()
@@ -95,6 +123,10 @@ void TestSaveKill::killedMidSave()
     qInfo("200 kills within %lld us of the start: file A %d times, B %d times; %d kills left a "
           "temporary file, never more than one at a time",
           spreadUs, sawA, sawB, leftTemp);
+    // What the kills were for: some landed after a whole save, and some while a
+    // save's temporary file stood (a file left behind is one the kill stopped).
+    QVERIFY2(sawB > 0, "no kill came after a whole save");
+    QVERIFY2(leftTemp > 0, "no kill landed while a temporary file existed");
 
     QProcess last;
     startLoop(last, config, {"A", "1"});
@@ -109,9 +141,17 @@ void TestSaveKill::twoCopiesAtOnce()
     TempConfig config;
     config.writeIni(fileA_);
     QProcess a, b;
-    startLoop(a, config, {"A", "300"});
-    startLoop(b, config, {"B", "300"});
+    startLoop(a, config, {"A", "300", "together"});
+    startLoop(b, config, {"B", "300", "together"});
     QVERIFY(a.waitForStarted() && b.waitForStarted());
+    for (QProcess* p : {&a, &b}) {
+        while (!p->canReadLine())
+            QVERIFY(p->waitForReadyRead());
+        QCOMPARE(p->readLine(), QByteArray("ready\n"));
+    }
+    a.write("\n");
+    b.write("\n");
+    QVERIFY(a.waitForBytesWritten() && b.waitForBytesWritten());
 
     int reads = 0, sawA = 0, sawB = 0;
     while (a.state() != QProcess::NotRunning || b.state() != QProcess::NotRunning) {
@@ -128,6 +168,14 @@ void TestSaveKill::twoCopiesAtOnce()
     QVERIFY(file == fileA_ || file == fileB_);
     QCOMPARE(strayFiles(config.folder()), QStringList());
     qInfo("two copies, 300 saves each: %d reads, %d of A's file, %d of B's", reads, sawA, sawB);
+    // What the test is for: the two were saving at the same time, each finishing a
+    // save while the other's was under way.
+    const QList<Span> spansA = spans(a.readAllStandardOutput());
+    const QList<Span> spansB = spans(b.readAllStandardOutput());
+    QCOMPARE(spansA.size(), 300);
+    QCOMPARE(spansB.size(), 300);
+    QVERIFY2(endedDuring(spansA, spansB), "A never finished a save while B was saving");
+    QVERIFY2(endedDuring(spansB, spansA), "B never finished a save while A was saving");
 }
 
 TOLVO_TEST_MAIN(TestSaveKill)
