@@ -27,6 +27,8 @@ class TestBadFilesE2E : public QObject
 private slots:
     void badFile_data();
     void badFile();
+    void offEveryScreen_data();
+    void offEveryScreen();
     void notAFile_data();
     void notAFile();
     void saveRefused_data();
@@ -185,10 +187,12 @@ void TestBadFilesE2E::badFile_data()
     QTest::newRow("Height=-50") << Saving + "Height=-50\n"
                                 << false << false << blue
                                 << QList<QByteArray>{Saving, "\nWidth=321\n"};
-    // Wholly above the screen: it opens on the primary screen, and that place is saved.
+    // Wholly above the screen: it opens in the middle of the 1280 x 1024 screen, and
+    // that place is saved.
     QTest::newRow("Top=-100000") << Saving + "Top=-100000\n"
                                  << true << true << blue
-                                 << QList<QByteArray>{Saving, "\nHeight=81\n"};
+                                 << QList<QByteArray>{Saving, "\nHeight=81\n", "\nTop=471\n",
+                                                      "\nLeft=479\n"};
 }
 
 void TestBadFilesE2E::badFile()
@@ -227,6 +231,44 @@ void TestBadFilesE2E::badFile()
     QVERIFY(saved.contains("ProgramName=Tolvo.exe"));
     QVERIFY(!saved.contains(QByteArray(1024, 'A')));
     QCOMPARE(FileFaults::Entries(config.folder()), QStringList({"Tolvo.ini", "Tolvo.ini.lock"}));
+}
+
+void TestBadFilesE2E::offEveryScreen_data()
+{
+    QTest::addColumn<QByteArray>("place");
+    QTest::addColumn<QRect>("frame");
+    QTest::addColumn<QList<QByteArray>>("saved"); // lines the next save writes
+    // The screen is 1280 x 1024; a frame of 321 x 81 in its middle stands at 479, 471.
+    QTest::newRow("above the screen")
+        << QByteArray("Top=-100000\n") << QRect(479, 471, 321, 81)
+        << QList<QByteArray>{"\nLeft=479\n", "\nTop=471\n", "\nWidth=321\n", "\nHeight=81\n"};
+    QTest::newRow("right of it, larger")
+        << QByteArray("Left=100000\nTop=5\nWidth=400\nHeight=100\n") << QRect(440, 462, 400, 100)
+        << QList<QByteArray>{"\nLeft=440\n", "\nTop=462\n", "\nWidth=400\n", "\nHeight=100\n"};
+    QTest::newRow("partly on it stays")
+        << QByteArray("Left=-200\nTop=900\n") << QRect(-200, 900, 321, 81)
+        << QList<QByteArray>{"\nLeft=-200\n", "\nTop=900\n", "\nWidth=321\n", "\nHeight=81\n"};
+}
+
+// Where the clock opens from a stored place, as the window manager shows its frame,
+// and the place its next save writes.
+void TestBadFilesE2E::offEveryScreen()
+{
+    QFETCH(QByteArray, place);
+    QFETCH(QRect, frame);
+    QFETCH(QList<QByteArray>, saved);
+    TempConfig config;
+    config.writeIni(Saving + place);
+    Clock clock(config.folder());
+    const auto w = clock.open(2000);
+    QVERIFY2(w, "no clock window within 2 s");
+    QTRY_COMPARE(geometry(w->id).frame, frame);
+    closeByWindowManager(w->id);
+    QVERIFY(clock.waitForExit(5000));
+    QCOMPARE(clock.exitCode(), 0);
+    const QByteArray file = config.readIni();
+    for (const QByteArray& line : saved)
+        QVERIFY2(file.contains(line), file.constData());
 }
 
 void TestBadFilesE2E::notAFile_data()
