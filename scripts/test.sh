@@ -21,6 +21,29 @@ else
     exit 1
 fi
 
+# The real program's end-to-end tests on the sanitized build. The tests and every
+# clock they start write any report to a file of its own (the clock's standard
+# error is not the test's), so a report from any of them, or a failed test, fails
+# the run.
+reports="$PWD/build-asan/e2e-reports"
+rm -rf "$reports"
+mkdir -p "$reports"
+if ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:log_path="$reports/asan" \
+    LSAN_OPTIONS=suppressions="$PWD/tests/sanitize/lsan.supp":print_suppressions=0 \
+    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path="$reports/ubsan" \
+    scripts/with-display.sh ctest --test-dir build-asan -L '^e2e$' \
+    -R '^(tst_clock_e2e|tst_dialogs_e2e|tst_desktop_e2e|tst_clockonx11|tst_badfiles_e2e)$' \
+    --output-on-failure \
+    >build-asan/ctest-e2e.log 2>&1 && [ -z "$(ls -A "$reports")" ]; then
+    echo "sanitized e2e tests: $(grep 'tests passed' build-asan/ctest-e2e.log)"
+else
+    cat build-asan/ctest-e2e.log
+    for f in "$reports"/*; do
+        [ -e "$f" ] && { echo "== $f"; cat "$f"; }
+    done
+    exit 1
+fi
+
 # Each fuzz target over its corpus and for a short while.
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} scripts/fuzz.sh
 
