@@ -238,6 +238,7 @@ void TestMainWindow::saveWhileMaximizedAndMinimized()
 
     w.showNormal();
     QTRY_COMPARE(w.WindowState(), TWindowState::Normal);
+    QCoreApplication::processEvents(); // what the restore posted, too
     SaveSettings();
     file = config.readIni();
     QVERIFY(file.contains("\nMaximized=0\n"));

@@ -21,6 +21,7 @@ private slots:
     void realTimeExpiry();
     void firesAtEachSecondAndArmsTheNext();
     void earlyWakeWaitsForTheSecond();
+    void nextSecondArmedBeforeTheHandlersRun();
     void clockSet_data();
     void clockSet();
     void clockFoundFarBehindRefreshesAtOnce();
@@ -163,6 +164,19 @@ void TestSecondTimer::earlyWakeWaitsForTheSecond()
     QCOMPARE(clock.wakeDeadline(), second);
     clock.advance(1);
     QCOMPARE(ticks.count(), 1);
+}
+
+void TestSecondTimer::nextSecondArmedBeforeTheHandlersRun()
+{
+    // So a handler that fails cannot stop the clock.
+    FakeTimeSource clock(noonish());
+    TSecondTimer timer;
+    qint64 armed = 0;
+    connect(&timer, &TSecondTimer::timeout,
+            [&] { armed = clock.hasWake() ? clock.wakeDeadline() : -1; });
+    timer.start();
+    clock.advance(750);
+    QCOMPARE(armed, qint64(1780315202000)); // 12:00:02.000, when 12:00:01 is shown
 }
 
 void TestSecondTimer::clockSet_data()
