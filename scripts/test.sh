@@ -22,9 +22,11 @@ else
 fi
 
 # The real program's end-to-end tests on the sanitized build. The tests and every
-# clock they start write any report to a file of its own (the clock's standard
-# error is not the test's), so a report from any of them, or a failed test, fails
-# the run.
+# clock they start write any address or leak report to a file of its own (the
+# clock's standard error is not the test's), so a report from any of them, or a
+# failed test, fails the run. Next to AddressSanitizer, g++'s UndefinedBehaviorSanitizer
+# ignores its log_path and reports on standard error; halt_on_error makes such a
+# report end the process at once, which the tests see.
 reports="$PWD/build-asan/e2e-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
