@@ -46,7 +46,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     Panel1 = new TPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->SetBevels(TPanel::Bevel::Raised, TPanel::Bevel::Lowered);
-    MakeClockPanelAccessible(Panel1);
+    MakeClockPanelAccessible(Panel1, [this] { return TimeText(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel1);
@@ -344,14 +344,13 @@ void TfrmMain::SetPanelColor(TColor color)
 
 QString TfrmMain::PanelFontName() const
 {
-    return Panel1->font().family();
+    return fontName_;
 }
 
 void TfrmMain::SetPanelFontName(const QString& name)
 {
-    QFont font = Panel1->font();
-    font.setFamilies({name});
-    Panel1->setFont(font);
+    fontName_ = name;
+    applyPanelFont();
 }
 
 int TfrmMain::PanelFontSize() const
@@ -362,8 +361,16 @@ int TfrmMain::PanelFontSize() const
 void TfrmMain::SetPanelFontSize(int size)
 {
     fontSize_ = size;
-    QFont font = Panel1->font();
-    font.setPointSize(qBound(MinDrawnFontSize, size, MaxDrawnFontSize));
+    applyPanelFont();
+}
+
+void TfrmMain::applyPanelFont()
+{
+    // The face and the size alone: every other property is the plain one, so no
+    // weight, slant or decoration comes in from the desktop's application font.
+    QFont font(QStringList{fontName_});
+    font.setPointSize(qBound(MinDrawnFontSize, fontSize_, MaxDrawnFontSize));
+    font.setResolveMask(QFont::AllPropertiesResolved);
     Panel1->setFont(font);
 }
 

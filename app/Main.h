@@ -73,8 +73,10 @@ private:
     void keepNormalBounds();
     void applyNormalBounds();
     void moveOntoScreen();
+    void applyPanelFont();
 
     TimeFields timeFields_;
+    QString fontName_;
     int fontSize_ = 0;
     // The outer bounds the window was given, frame included, kept until the
     // window manager has framed the window in its normal state.
