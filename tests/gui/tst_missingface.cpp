@@ -128,11 +128,19 @@ void TestMissingFace::throughTheOptionsDialog()
     TfrmOptions options(&clock);
     options.show();
     QVERIFY(QTest::qWaitForWindowExposed(&options));
+    QStringList boxes;
+    ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {
+        boxes << box->text();
+        box->accept();
+    });
     ModalWatcher<TFontChooser> user([](TFontChooser* shown) {
         shown->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+        if (shown->isVisible())
+            shown->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
     });
     options.Button2->click();
     QCOMPARE(user.seen(), 1);
+    QCOMPARE(boxes, QStringList());
     QCOMPARE(Settings.MainFont, Missing);
     QCOMPARE(Settings.MainFontSize, 24);
     QCOMPARE(clock.PanelFontName(), Missing);
