@@ -44,8 +44,19 @@ QPoint OnScreenPlace(QPoint topLeft, QSize size, const QList<QRect>& screens,
 
 namespace {
 
+// Where the clock panel's time comes from; a child of the panel, so it goes with it.
+class ClockTime : public QObject
+{
+public:
+    ClockTime(TPanel* panel, std::function<QString()> now) : QObject(panel), now_(std::move(now)) {}
+    QString now() const { return now_(); }
+
+private:
+    std::function<QString()> now_;
+};
+
 // The clock panel as a screen reader sees it: a label named "Tolvo Clock" whose
-// description and value are the time on the panel at the moment of asking.
+// description and value are the time at the moment of asking.
 class ClockPanelAccessible : public QAccessibleWidget
 {
 public:
@@ -57,6 +68,9 @@ public:
         switch (t) {
         case QAccessible::Description:
         case QAccessible::Value:
+            for (const QObject* child : widget()->children())
+                if (const auto* time = dynamic_cast<const ClockTime*>(child))
+                    return time->now();
             return static_cast<const TPanel*>(widget())->Caption();
         default:
             return QAccessibleWidget::text(t);
@@ -79,11 +93,12 @@ QAccessibleInterface* clockFactory(const QString& className, QObject* object)
 
 } // namespace
 
-void MakeClockPanelAccessible(TPanel* panel)
+void MakeClockPanelAccessible(TPanel* panel, std::function<QString()> timeNow)
 {
     static const bool installed = (QAccessible::installFactory(clockFactory), true);
     Q_UNUSED(installed);
     panel->setProperty(ClockPanelProperty, true);
+    new ClockTime(panel, std::move(timeNow));
     panel->setAccessibleName(QStringLiteral("Tolvo Clock"));
     // Keyboard focus rests on the panel, so a screen reader reads it when the clock
     // becomes active.

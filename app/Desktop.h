@@ -5,6 +5,9 @@
 #include <QPoint>
 #include <QRect>
 #include <QSize>
+#include <QString>
+
+#include <functional>
 
 class TPanel;
 
@@ -26,5 +29,6 @@ QPoint OnScreenPlace(QPoint topLeft, QSize size, const QList<QRect>& screens,
 
 // Gives the clock panel its accessible name and lets assistive technology read
 // the time when it asks, without announcing every change of the second; the
-// clock window itself shows as a frame.
-void MakeClockPanelAccessible(TPanel* panel);
+// clock window itself shows as a frame. The time read is timeNow() at the moment
+// of asking: a minimized or covered clock leaves its caption as it was.
+void MakeClockPanelAccessible(TPanel* panel, std::function<QString()> timeNow);

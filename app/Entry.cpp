@@ -19,8 +19,10 @@ int main(int argc, char** argv)
     app.setWindowIcon(QIcon(QStringLiteral(":/tolvo/tolvo.png")));
     SubstituteDialogFonts();
     TfrmMain main;
-    TfrmOptions options;
-    TfrmAbout about;
+    // The clock's own dialogs: the window manager minimizes and restores them with
+    // the clock, and a taskbar shows them as part of it.
+    TfrmOptions options(&main);
+    TfrmAbout about(&main);
     main.show();
     return app.exec();
 }

@@ -22,6 +22,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <limits>
 
 TfrmMain* frmMain = nullptr;
 bool FirstActivationDone = false;
@@ -35,6 +36,9 @@ constexpr int MaxDrawnFontSize = 1000;
 // How long after it is shown or restored the window keeps to its stored bounds
 // while the window manager frames it.
 constexpr qint64 NormalBoundsPatienceMs = 3000;
+// How soon after the window's ask the window manager's own placement may still
+// override it.
+constexpr qint64 AnswerMs = 500;
 
 } // namespace
 
@@ -46,7 +50,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     Panel1 = new TPanel(this);
     Panel1->setObjectName(QStringLiteral("Panel1"));
     Panel1->SetBevels(TPanel::Bevel::Raised, TPanel::Bevel::Lowered);
-    MakeClockPanelAccessible(Panel1);
+    MakeClockPanelAccessible(Panel1, [this] { return TimeText(); });
     auto* layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(Panel1);
@@ -71,12 +75,11 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     visibility_ = new TWindowVisibility(this);
     connect(visibility_, &TWindowVisibility::Revealed, this, &TfrmMain::Timer1Timer);
     normalBoundsTimer_ = new QTimer(this);
+    normalBoundsTimer_->setObjectName(QStringLiteral("BoundsRecheck"));
     normalBoundsTimer_->setSingleShot(true);
     normalBoundsTimer_->setInterval(50);
-    connect(normalBoundsTimer_, &QTimer::timeout, this, [this] {
-        if (normalBoundsPending_ && isVisible())
-            applyNormalBounds();
-    });
+    connect(normalBoundsTimer_, &QTimer::timeout, this,
+            [this] { recheckNormalBounds(Recheck::Look); });
 
     timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
 
@@ -155,11 +158,17 @@ bool TfrmMain::event(QEvent* event)
         FormActivate();
         break;
     case QEvent::Move:
+    case QEvent::Resize:
+        // What the window system reports; the window's own asks come back at once,
+        // not as spontaneous events.
+        if (event->spontaneous())
+            recheckNormalBounds(Recheck::Changed);
+        break;
     case QEvent::Show:
     case QEvent::WindowStateChange:
-        // The window manager gives the frame its size only after the window is shown.
-        if (normalBoundsPending_ && isVisible())
-            applyNormalBounds();
+        // The window manager gives the frame its size only after the window is
+        // shown, and another size with each state.
+        recheckNormalBounds(Recheck::NewState);
         break;
     default:
         break;
@@ -228,28 +237,55 @@ void TfrmMain::moveOntoScreen()
     move(at);
 }
 
-void TfrmMain::applyNormalBounds()
+// Keeping to the stored bounds once the window is shown or restored. The frame's
+// size is known only once the window manager has framed the window, and after a
+// restore it changes with the state, not always with an event to tell of it:
+// look again shortly, for as long as a busy desktop may take. It ends as soon as
+// the frame has matched the bounds once, or when a move or resize comes that the
+// window did not ask for: the user's own, which asking again would undo.
+void TfrmMain::recheckNormalBounds(Recheck why)
 {
     // A maximized or minimized window takes its stored bounds when it is restored.
-    if (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen))
+    if (!normalBoundsPending_ || !isVisible() ||
+        (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
         return;
-    // The frame's size is known only once the window manager has framed the window,
-    // and after a restore it changes with the state, not always with an event to
-    // tell of it: look again shortly, for as long as a busy desktop may take.
-    const QMargins m = windowHandle() ? windowHandle()->frameMargins() : QMargins();
-    if (isVisible()) {
-        if (!normalBoundsChecked_.isValid())
-            normalBoundsChecked_.start();
-        const bool framed = !m.isNull() && frameGeometry().topLeft() == normalPos_ &&
-                            frameGeometry().size() == normalSize_;
-        if (framed || normalBoundsChecked_.elapsed() > NormalBoundsPatienceMs) {
-            normalBoundsPending_ = false;
-            normalBoundsTimer_->stop();
-            return;
-        }
-        normalBoundsTimer_->start();
+    if (!normalBoundsChecked_.isValid())
+        normalBoundsChecked_.start();
+    if (framedAtNormalBounds() || normalBoundsChecked_.elapsed() > NormalBoundsPatienceMs) {
+        endNormalBounds();
+        return;
     }
-    move(normalPos_);
+    normalBoundsTimer_->start();
+    const bool newFrame = !askedMargins_ || frameMargins() != *askedMargins_;
+    switch (why) {
+    case Recheck::NewState:
+        // The window manager's own placement of the shown or restored window may
+        // still come, and override the window's ask once.
+        overridesLeft_ = 1;
+        applyNormalBounds();
+        break;
+    case Recheck::Look:
+        if (newFrame)
+            applyNormalBounds();
+        break;
+    case Recheck::Changed:
+        if (newFrame) {
+            applyNormalBounds();
+        } else if (overridesLeft_ > 0 && sinceAsked_.elapsed() < AnswerMs) {
+            --overridesLeft_;
+            applyNormalBounds();
+        } else {
+            endNormalBounds();
+        }
+        break;
+    }
+}
+
+void TfrmMain::applyNormalBounds()
+{
+    const QMargins m = frameMargins();
+    askedMargins_ = m;
+    sinceAsked_.start();
     // A stored size below the window's minimum (none at all, or negative) is drawn
     // at that minimum; an empty window would never be shown.
     // Nor is a size beyond all the screens together drawn: the window's image
@@ -263,8 +299,40 @@ void TfrmMain::applyNormalBounds()
     const auto fit = [](qint64 size, int lowest, int highest) {
         return int(std::clamp<qint64>(size, lowest, highest));
     };
-    resize(fit(qint64(normalSize_.width()) - m.left() - m.right(), least.width(), most.width()),
-           fit(qint64(normalSize_.height()) - m.top() - m.bottom(), least.height(), most.height()));
+    const QSize inner(
+        fit(qint64(normalSize_.width()) - m.left() - m.right(), least.width(), most.width()),
+        fit(qint64(normalSize_.height()) - m.top() - m.bottom(), least.height(), most.height()));
+    if (!isVisible()) {
+        move(normalPos_);
+        resize(inner);
+        return;
+    }
+    // One request for place and size, so that the window manager answers both at
+    // once and no half-done answer looks like the user's move.
+    const auto place = [&](int outer, int margin) {
+        return fit(qint64(outer) + margin, std::numeric_limits<int>::min(),
+                   std::numeric_limits<int>::max());
+    };
+    setGeometry(
+        QRect(QPoint(place(normalPos_.x(), m.left()), place(normalPos_.y(), m.top())), inner));
+}
+
+QMargins TfrmMain::frameMargins() const
+{
+    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
+}
+
+bool TfrmMain::framedAtNormalBounds() const
+{
+    return !frameMargins().isNull() && frameGeometry().topLeft() == normalPos_ &&
+           frameGeometry().size() == normalSize_;
+}
+
+void TfrmMain::endNormalBounds()
+{
+    normalBoundsPending_ = false;
+    askedMargins_.reset();
+    normalBoundsTimer_->stop();
 }
 
 int TfrmMain::Top() const
@@ -291,7 +359,10 @@ void TfrmMain::keepNormalBounds()
 {
     normalBoundsPending_ = true;
     normalBoundsChecked_.invalidate();
-    applyNormalBounds();
+    if (isVisible())
+        recheckNormalBounds(Recheck::NewState);
+    else if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+        applyNormalBounds();
 }
 
 void TfrmMain::SetTop(int top)
@@ -344,14 +415,13 @@ void TfrmMain::SetPanelColor(TColor color)
 
 QString TfrmMain::PanelFontName() const
 {
-    return Panel1->font().family();
+    return fontName_;
 }
 
 void TfrmMain::SetPanelFontName(const QString& name)
 {
-    QFont font = Panel1->font();
-    font.setFamilies({name});
-    Panel1->setFont(font);
+    fontName_ = name;
+    applyPanelFont();
 }
 
 int TfrmMain::PanelFontSize() const
@@ -362,8 +432,16 @@ int TfrmMain::PanelFontSize() const
 void TfrmMain::SetPanelFontSize(int size)
 {
     fontSize_ = size;
-    QFont font = Panel1->font();
-    font.setPointSize(qBound(MinDrawnFontSize, size, MaxDrawnFontSize));
+    applyPanelFont();
+}
+
+void TfrmMain::applyPanelFont()
+{
+    // The face and the size alone: every other property is the plain one, so no
+    // weight, slant or decoration comes in from the desktop's application font.
+    QFont font(QStringList{fontName_});
+    font.setPointSize(qBound(MinDrawnFontSize, fontSize_, MaxDrawnFontSize));
+    font.setResolveMask(QFont::AllPropertiesResolved);
     Panel1->setFont(font);
 }
 

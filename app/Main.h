@@ -4,7 +4,10 @@
 #include "settings/ClockWindow.h"
 
 #include <QElapsedTimer>
+#include <QMargins>
 #include <QWidget>
+
+#include <optional>
 
 class QAction;
 class QMenu;
@@ -71,10 +74,22 @@ protected:
 
 private:
     void keepNormalBounds();
+    enum class Recheck
+    {
+        NewState, // shown, or its state changed
+        Changed,  // moved or resized by the window system
+        Look      // the re-check timer
+    };
+    void recheckNormalBounds(Recheck why);
     void applyNormalBounds();
+    void endNormalBounds();
+    QMargins frameMargins() const;
+    bool framedAtNormalBounds() const;
     void moveOntoScreen();
+    void applyPanelFont();
 
     TimeFields timeFields_;
+    QString fontName_;
     int fontSize_ = 0;
     // The outer bounds the window was given, frame included, kept until the
     // window manager has framed the window in its normal state.
@@ -84,6 +99,10 @@ private:
     // Since when the framed window has been checked against those bounds.
     QElapsedTimer normalBoundsChecked_;
     QTimer* normalBoundsTimer_ = nullptr;
+    // The frame the window had when it last asked for those bounds.
+    std::optional<QMargins> askedMargins_;
+    QElapsedTimer sinceAsked_;
+    int overridesLeft_ = 0;
     bool shown_ = false;
     TWindowVisibility* visibility_ = nullptr;
 };

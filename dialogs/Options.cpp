@@ -22,6 +22,18 @@ const QEvent::Type ChangeEvent = QEvent::Type(QEvent::registerEventType());
 
 constexpr int ColorItemHeight = 16;
 
+// Runs a handler that Qt calls from inside its own handling of an event (a
+// button's click, the colour box's change). Its error goes to the application's
+// handler from here: unwinding through Qt's frames would leave their state behind.
+void reportingErrors(const std::function<void()>& handler)
+{
+    try {
+        handler();
+    } catch (...) {
+        Application()->HandleException(std::current_exception());
+    }
+}
+
 } // namespace
 
 QString ColorBoxText(TColor color)
@@ -56,13 +68,7 @@ void TChangeComboBox::runChange()
     pending_ = false;
     if (!OnChange)
         return;
-    // Called from inside Qt's delivery of the event: the error goes to the
-    // application's handler from here rather than unwinding through Qt.
-    try {
-        OnChange();
-    } catch (...) {
-        Application()->HandleException(std::current_exception());
-    }
+    reportingErrors(OnChange);
 }
 
 bool TChangeComboBox::event(QEvent* event)
@@ -154,7 +160,9 @@ void TfrmOptions::CreateControls()
 
     connect(Button1, &QPushButton::clicked, this, &TfrmOptions::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TfrmOptions::Button2Click);
-    connect(Button3, &QPushButton::clicked, this, &TfrmOptions::Button3Click);
+    // The save can fail, and the button's click is Qt's own frame.
+    connect(Button3, &QPushButton::clicked, this,
+            [this] { reportingErrors([this] { Button3Click(); }); });
 }
 
 void TfrmOptions::FitCaptions()

@@ -86,6 +86,12 @@ std::optional<QByteArray> writeTarget(const QByteArray& path)
     return target;
 }
 
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : path.left(qMax<qsizetype>(slash, 1));
+}
+
 bool isTempChar(char c)
 {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
@@ -96,9 +102,8 @@ bool isTempChar(char c)
 // temporary file exists, so any such file found now belongs to no running copy.
 void removeStaleTemps(const QByteArray& target)
 {
-    const qsizetype slash = target.lastIndexOf('/');
-    const QByteArray folder = slash < 0 ? QByteArray(".") : target.left(qMax<qsizetype>(slash, 1));
-    const QByteArray prefix = target.mid(slash + 1) + '.';
+    const QByteArray folder = folderOf(target);
+    const QByteArray prefix = target.mid(target.lastIndexOf('/') + 1) + '.';
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return;
@@ -117,6 +122,16 @@ void removeStaleTemps(const QByteArray& target)
         if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
             ::unlink(path.constData());
     }
+}
+
+// Puts the rename itself on disk: until the folder is synced, a power cut may
+// bring back the old file. By now the new file has replaced the old one and
+// nothing can undo that, so a folder that cannot be synced fails nothing.
+void syncFolder(const QByteArray& target)
+{
+    Fd dir(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        (void)::fsync(dir.get());
 }
 
 } // namespace
@@ -184,6 +199,7 @@ bool replaceFile(const QString& path, const std::function<QByteArray(const QByte
         ::unlink(temp.constData());
         return false;
     }
+    syncFolder(*target);
     return true;
 }
 

@@ -1,0 +1,142 @@
+#include "tests/support/E2E.h"
+#include "tests/support/TempConfig.h"
+
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace E2E;
+
+// The Options and About dialogs belong to the clock window, as the window manager
+// sees them (openbox on Xvfb): each is transient for the clock, is minimized and
+// restored together with it, offers no maximize, and opens centred on the screen
+// rather than over the clock.
+class TestDialogOwnerE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void dialogBelongsToTheClock_data();
+    void dialogBelongsToTheClock();
+};
+
+namespace {
+
+qint64 number(const QString& hexId)
+{
+    return hexId.toLongLong(nullptr, 16);
+}
+
+QString property(const Window& w, const QString& name)
+{
+    return run("xprop", {"-id", w.id, name});
+}
+
+// The window the window's WM_TRANSIENT_FOR names; 0 when there is none.
+qint64 transientFor(const Window& w)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("# (0x[0-9a-fA-F]+)"))
+                                          .match(property(w, QStringLiteral("WM_TRANSIENT_FOR")));
+    return m.hasMatch() ? m.captured(1).toLongLong(nullptr, 16) : 0;
+}
+
+// "Normal", "Iconic" or "Withdrawn", from the WM_STATE the window manager keeps.
+QString wmState(const Window& w)
+{
+    const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("window state: (\\w+)"))
+                                          .match(property(w, QStringLiteral("WM_STATE")));
+    return m.hasMatch() ? m.captured(1) : QString();
+}
+
+QString allowedActions(const Window& w)
+{
+    return property(w, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
+}
+
+qint64 activeWindow()
+{
+    return run("xdotool", {"getactivewindow"}).trimmed().toLongLong();
+}
+
+// Opens the menu's command (counted from its top) and waits for the dialog to
+// be active.
+std::optional<Window> openFromMenu(const Clock& clock, const Window& main, int item,
+                                   const QString& title)
+{
+    click(geometry(main.id).client.center(), 3);
+    QTest::qWait(300); // the menu maps asynchronously; keys before that go to the clock
+    for (int i = 0; i < item; ++i)
+        key("Down");
+    key("Return");
+    auto dialog = clock.waitForWindow(title);
+    if (dialog && !QTest::qWaitFor([&] { return activeWindow() == number(dialog->id); }, 5000))
+        return std::nullopt;
+    return dialog;
+}
+
+} // namespace
+
+void TestDialogOwnerE2E::dialogBelongsToTheClock_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Options") << 1 << "Options";
+    QTest::newRow("About") << 2 << "About";
+}
+
+void TestDialogOwnerE2E::dialogBelongsToTheClock()
+{
+    QFETCH(int, item);
+    QFETCH(QString, title);
+
+    TempConfig config;
+    // The clock in a corner, so that a dialog centred over it is told apart from
+    // one centred on the screen.
+    config.writeIni("[Properties]\nLeft=20\nTop=30\nWidth=321\nHeight=81\n");
+    Clock clock(config.folder());
+    const auto main = clock.open();
+    QVERIFY(main);
+    QTRY_COMPARE(wmState(*main), QStringLiteral("Normal"));
+    const auto dialog = openFromMenu(clock, *main, item, title);
+    QVERIFY(dialog);
+
+    QCOMPARE(transientFor(*dialog), number(main->id));
+
+    // Centred on the screen at the first showing, not over the clock.
+    const QRect frame = geometry(dialog->id).frame;
+    const QRect screen(QPoint(0, 0), grabScreen().size());
+    QVERIFY(frame.left() >= 0 && frame.top() >= 0);
+    QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 2,
+             qPrintable(QStringLiteral("frame %1,%2 %3x%4")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())));
+    QVERIFY2(qAbs(frame.center().y() - screen.center().y()) <= 12,
+             qPrintable(QString::number(frame.center().y())));
+
+    // No maximize for the dialog; the clock has one, so the list is read right.
+    QTRY_VERIFY(allowedActions(*main).contains(QLatin1String("_NET_WM_ACTION_MAXIMIZE_HORZ")));
+    const QString actions = allowedActions(*dialog);
+    QVERIFY2(actions.contains(QLatin1String("_NET_WM_ACTION_CLOSE")), qPrintable(actions));
+    QVERIFY2(!actions.contains(QLatin1String("MAXIMIZE")), qPrintable(actions));
+
+    // Minimizing the dialog takes the clock with it...
+    run("xdotool", {"windowminimize", QString::number(number(dialog->id))});
+    QTRY_COMPARE(wmState(*dialog), QStringLiteral("Iconic"));
+    QTRY_COMPARE(wmState(*main), QStringLiteral("Iconic"));
+
+    // ...and bringing back the clock brings back both, the dialog still in front.
+    activate(main->id);
+    QTRY_COMPARE(wmState(*main), QStringLiteral("Normal"));
+    QTRY_COMPARE(wmState(*dialog), QStringLiteral("Normal"));
+    QTRY_COMPARE(activeWindow(), number(dialog->id));
+
+    key("Escape");
+    QTRY_VERIFY(!clock.findWindow(title));
+    QTRY_COMPARE(activeWindow(), number(main->id));
+    key("alt+F4");
+    QVERIFY(clock.waitForExit());
+    QCOMPARE(clock.exitCode(), 0);
+}
+
+QTEST_MAIN(TestDialogOwnerE2E)
+#include "tst_dialogowner_e2e.moc"

@@ -1,0 +1,152 @@
+#include "app/Main.h"
+#include "dialogs/Options.h"
+#include "platform/FontChooser.h"
+#include "platform/Panel.h"
+#include "settings/Settings.h"
+#include "tests/gui/ModalWatcher.h"
+#include "tests/support/FakeTimeSource.h"
+#include "tests/support/TempConfig.h"
+#include "tests/support/TestMain.h"
+
+#include <QFontDatabase>
+#include <QFontInfo>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QMessageBox>
+#include <QPushButton>
+
+// A clock font whose face is not on this system (a settings file from another
+// machine): the chooser opens on the face the desktop draws in its place, and an
+// unchanged face is taken back as it was, so OK and Cancel both leave the clock's
+// face alone. A missing face typed in is refused as ever; one picked from the
+// list is taken.
+class TestMissingFace : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void chooser_data();
+    void chooser();
+    void throughTheOptionsDialog();
+};
+
+namespace {
+
+const QString Missing = QStringLiteral("Tolvo Missing Face");
+
+// The face the desktop draws a missing one with, as the chooser lists it.
+QString drawnInstead()
+{
+    return QFontInfo(QFont(Missing)).family();
+}
+
+} // namespace
+
+void TestMissingFace::initTestCase()
+{
+    SubstituteDialogFonts();
+    QVERIFY(!QFontDatabase::families().contains(Missing));
+    QVERIFY(QFontDatabase::families().contains(drawnInstead()));
+}
+
+void TestMissingFace::chooser_data()
+{
+    QTest::addColumn<QString>("action"); // what the user does before OK or Cancel
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("taken"); // the face the chooser gives back
+    QTest::addColumn<bool>("refused");  // OK met "There is no font with that name"
+
+    QTest::newRow("unchanged, OK") << "" << false << Missing << false;
+    QTest::newRow("unchanged, Cancel") << "" << true << Missing << false;
+    QTest::newRow("retyped as it was, OK") << "retype" << false << Missing << false;
+    QTest::newRow("another missing face typed, OK") << "other" << false << Missing << true;
+    QTest::newRow("the face drawn instead picked from the list, OK")
+        << "pick" << false << drawnInstead() << false;
+}
+
+void TestMissingFace::chooser()
+{
+    QFETCH(QString, action);
+    QFETCH(bool, cancel);
+    QFETCH(QString, taken);
+    QFETCH(bool, refused);
+
+    TFontChooser c;
+    TChooserFont start;
+    start.Name = Missing;
+    start.Size = 20;
+    c.SetFont(start);
+    auto* edit = c.findChild<QLineEdit*>(QStringLiteral("FamilyEdit"));
+    auto* list = c.findChild<QListWidget*>(QStringLiteral("FamilyList"));
+    QVERIFY(edit && list);
+
+    QStringList boxes;
+    ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {
+        boxes << box->text();
+        box->accept();
+    });
+    ModalWatcher<TFontChooser> user([&](TFontChooser* shown) {
+        // Opened on the name as it is, the list on the face drawn in its place.
+        QCOMPARE(edit->text(), Missing);
+        QVERIFY(list->currentItem());
+        QCOMPARE(list->currentItem()->text(), drawnInstead());
+        if (action == QLatin1String("retype")) {
+            edit->selectAll();
+            QTest::keyClicks(edit, Missing);
+        } else if (action == QLatin1String("other")) {
+            edit->selectAll();
+            QTest::keyClicks(edit, QStringLiteral("Tolvo Other Missing Face"));
+        } else if (action == QLatin1String("pick")) {
+            list->setCurrentItem(nullptr);
+            list->setCurrentItem(list->findItems(drawnInstead(), Qt::MatchExactly).first());
+        }
+        auto* ok = shown->findChild<QPushButton*>(QStringLiteral("OkButton"));
+        auto* cancelButton = shown->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+        if (!cancel)
+            ok->click();
+        // A refused face leaves the chooser open until the user gives up.
+        if (cancel || shown->isVisible())
+            cancelButton->click();
+    });
+    const bool accepted = c.Execute();
+    QCOMPARE(user.seen(), 1);
+    QCOMPARE(accepted, !cancel && !refused);
+    QCOMPARE(c.Font().Name, taken);
+    QCOMPARE(c.Font().Size, 20);
+    QCOMPARE(boxes, refused ? QStringList{"There is no font with that name.\n"
+                                          "Choose a font from the list of fonts."}
+                            : QStringList());
+}
+
+void TestMissingFace::throughTheOptionsDialog()
+{
+    Settings = TSettings{};
+    TempConfig config;
+    config.writeIni("[Properties]\nMainFont=" + Missing.toUtf8() + "\nMainFontSize=24\n");
+    FakeTimeSource time(QDateTime(QDate(2026, 12, 20), QTime(14, 5, 9), Qt::UTC));
+    TfrmMain clock;
+    TfrmOptions options(&clock);
+    options.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&options));
+    QStringList boxes;
+    ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {
+        boxes << box->text();
+        box->accept();
+    });
+    ModalWatcher<TFontChooser> user([](TFontChooser* shown) {
+        shown->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+        if (shown->isVisible())
+            shown->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+    });
+    options.Button2->click();
+    QCOMPARE(user.seen(), 1);
+    QCOMPARE(boxes, QStringList());
+    QCOMPARE(Settings.MainFont, Missing);
+    QCOMPARE(Settings.MainFontSize, 24);
+    QCOMPARE(clock.PanelFontName(), Missing);
+    // Drawn, as before, in the face the desktop puts in its place.
+    QCOMPARE(QFontInfo(clock.Panel1->font()).family(), drawnInstead());
+}
+
+TOLVO_TEST_MAIN(TestMissingFace)
+#include "tst_missingface.moc"

@@ -1,0 +1,135 @@
+#include "app/Main.h"
+#include "dialogs/Options.h"
+#include "settings/Settings.h"
+#include "tests/gui/ModalWatcher.h"
+#include "tests/support/FakeTimeSource.h"
+#include "tests/support/FileFaults.h"
+#include "tests/support/TempConfig.h"
+#include "tests/support/TestMain.h"
+
+#include <QMessageBox>
+#include <QPushButton>
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/lsan_interface.h>
+
+// Checked while the program runs, fontconfig's caches look lost: it reaches them
+// through offsets, which the leak checker cannot follow. They are freed at exit.
+extern "C" const char* __lsan_default_suppressions()
+{
+    return "leak:libfontconfig.so\n";
+}
+#endif
+
+// "Save Settings Now" in a folder that refuses every write: the error box, the
+// dialog still open, the old file whole, and, in the sanitized build, nothing
+// left behind by the error on its way to the error box. Needs root, for the
+// immutable flag.
+class TestSaveNow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void refusedSaveReportedAndNothingLeaks_data();
+    void refusedSaveReportedAndNothingLeaks();
+};
+
+namespace {
+
+// The folder refuses writes for the scope.
+class Immutable
+{
+public:
+    explicit Immutable(QString path) : path_(std::move(path))
+    {
+        ok_ = FileFaults::SetImmutable(path_, true);
+    }
+    ~Immutable()
+    {
+        if (ok_)
+            FileFaults::SetImmutable(path_, false);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    QString path_;
+    bool ok_ = false;
+};
+
+// Memory that nothing points to any more, found now; zero when there is none or
+// when the build has no leak checker.
+int leaksNow()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    return __lsan_do_recoverable_leak_check();
+#else
+    return 0;
+#endif
+}
+
+} // namespace
+
+void TestSaveNow::initTestCase()
+{
+    SubstituteDialogFonts();
+}
+
+void TestSaveNow::refusedSaveReportedAndNothingLeaks_data()
+{
+    QTest::addColumn<bool>("keyboard"); // Space on the focused button, else a click
+    QTest::addColumn<int>("presses");
+
+    QTest::newRow("one click") << false << 1;
+    QTest::newRow("twenty clicks") << false << 20;
+    QTest::newRow("space bar") << true << 1;
+}
+
+void TestSaveNow::refusedSaveReportedAndNothingLeaks()
+{
+    QFETCH(bool, keyboard);
+    QFETCH(int, presses);
+
+    Settings = TSettings{};
+    TempConfig config;
+    const QByteArray before = "[Properties]\nMainColor=255\n";
+    config.writeIni(before);
+    FakeTimeSource time(QDateTime(QDate(2026, 12, 20), QTime(14, 5, 9), Qt::UTC));
+    TfrmMain clock;
+    TfrmOptions options(&clock);
+    clock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clock));
+    options.show();
+    options.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&options));
+    const QStringList entries = FileFaults::Entries(config.folder());
+
+    Immutable refusing(config.folder());
+    if (!refusing.ok())
+        QSKIP("the immutable flag needs root and a file system that has it");
+    QCOMPARE(leaksNow(), 0);
+
+    QStringList shown;
+    ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {
+        shown << box->windowTitle() + u'|' + box->text();
+        QCOMPARE(box->icon(), QMessageBox::Critical);
+        box->accept();
+    });
+    QStringList expected;
+    for (int i = 0; i < presses; ++i) {
+        if (keyboard) {
+            options.Button3->setFocus();
+            QTest::keyClick(options.Button3, Qt::Key_Space);
+        } else {
+            QTest::mouseClick(options.Button3, Qt::LeftButton);
+        }
+        expected << QStringLiteral("Tolvo Clock|Unable to write to Tolvo.ini.");
+        QCOMPARE(shown, expected);
+        QVERIFY(options.isVisible());
+    }
+    QCOMPARE(leaksNow(), 0);
+    QCOMPARE(config.readIni(), before);
+    QCOMPARE(FileFaults::Entries(config.folder()), entries);
+}
+
+TOLVO_TEST_MAIN(TestSaveNow)
+#include "tst_savenow.moc"
