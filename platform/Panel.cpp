@@ -428,10 +428,21 @@ void TPanel::paintEvent(QPaintEvent* event)
         bevel(inner_);
     }
 
-    if (!pieces_.empty()) {
-        p.setPen(textPen_);
-        p.setClipRect(area, Qt::IntersectClip);
-        for (const Piece& piece : pieces_)
-            p.drawGlyphRun(piece.at, piece.run);
+    // Only the cells that reach into the repainted part are drawn again; the
+    // others could not change a pixel of it.
+    bool penSet = false;
+    bool clipped = false;
+    for (const Piece& piece : pieces_) {
+        if (!piece.ink.intersects(dirty))
+            continue;
+        if (!penSet) {
+            p.setPen(textPen_);
+            penSet = true;
+        }
+        if (!clipped && !area.contains(piece.ink)) {
+            p.setClipRect(area, Qt::IntersectClip);
+            clipped = true;
+        }
+        p.drawGlyphRun(piece.at, piece.run);
     }
 }
