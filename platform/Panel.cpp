@@ -350,7 +350,9 @@ void TPanel::SetCaption(const QString& caption)
     for (const Piece& piece : pieces_)
         if (std::find(before_.begin(), before_.end(), piece) == before_.end())
             changed |= piece.ink;
-    update(changed & contentsArea());
+    // A new second is drawn at once, not on the next turn of the event loop: no
+    // posted event, no second pass through the loop.
+    repaint(changed & contentsArea());
 }
 
 void TPanel::updateColours()
