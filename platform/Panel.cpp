@@ -77,7 +77,13 @@ QRectF inkOf(const QGlyphRun& run)
 QRect pixelsOf(const QRectF& ink)
 {
     // Antialiased edges reach into the pixel beyond the outline.
-    return ink.isNull() ? QRect() : ink.toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (ink.isNull())
+        return QRect();
+    const int left = int(std::floor(ink.left())) - 1;
+    const int top = int(std::floor(ink.top())) - 1;
+    const int right = int(std::ceil(ink.right())) + 1;
+    const int bottom = int(std::ceil(ink.bottom())) + 1;
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
 }
 
 bool same(const QPointF& a, const QPointF& b)
@@ -90,6 +96,7 @@ constexpr char16_t DigitPairs[] = u"00102030405060708091121314151617181922324252
                                   u"8394454647484955657585966768697787988990";
 
 constexpr qreal NoAdvance = std::numeric_limits<qreal>::quiet_NaN();
+constexpr qreal NotLearned = std::numeric_limits<qreal>::infinity();
 
 } // namespace
 
@@ -134,6 +141,7 @@ void TPanel::relayout()
     shapes_.clear();
     digits_.fill(-1);
     kerned_.clear();
+    pairStride_ = 0;
     composes_ = Composes::Unknown;
     placeCaption();
     update();
@@ -199,17 +207,19 @@ bool TPanel::compose(std::vector<Piece>& into)
         return false;
     qreal x = 0;
     int last = -1;
-    const qsizetype n = caption_.size();
+    // Read through a view: the caption shares its text with the caller's.
+    const QStringView text(caption_);
+    const qsizetype n = text.size();
     for (qsizetype i = 0; i < n;) {
         int shape;
-        if (isDigit(caption_[i])) {
-            shape = digitShape(caption_[i]);
+        if (isDigit(text[i])) {
+            shape = digitShape(text[i]);
             ++i;
         } else {
             qsizetype end = i + 1;
-            while (end < n && !isDigit(caption_[end]))
+            while (end < n && !isDigit(text[end]))
                 ++end;
-            shape = shapeOf(QStringView(caption_).mid(i, end - i));
+            shape = shapeOf(text.mid(i, end - i));
             i = end;
         }
         if (!shapes_[shape].usable)
@@ -263,12 +273,25 @@ int TPanel::shapeOf(QStringView text)
     return int(shapes_.size()) - 1;
 }
 
+qreal& TPanel::pair(int left, int right)
+{
+    const size_t shapes = shapes_.size();
+    if (pairStride_ < shapes) {
+        // A new cell: room for more, the pairs learnt so far kept.
+        const size_t stride = std::max<size_t>(16, 2 * shapes);
+        std::vector<qreal> wider(stride * stride, NotLearned);
+        for (size_t a = 0; a < pairStride_; ++a)
+            std::copy_n(kerned_.begin() + a * pairStride_, pairStride_, wider.begin() + a * stride);
+        kerned_.swap(wider);
+        pairStride_ = stride;
+    }
+    return kerned_[size_t(left) * pairStride_ + size_t(right)];
+}
+
 qreal TPanel::kernedAdvance(int left, int right)
 {
-    const quint64 key = (quint64(left) << 32) | quint32(right);
-    auto known = kerned_.constFind(key);
-    if (known != kerned_.cend())
-        return *known;
+    if (const qreal known = pair(left, right); known != NotLearned)
+        return known;
     // Learn all the pairs a clock shows with these two in one layout: every pair
     // of digits, or this text with every digit before and after it.
     const bool leftDigit = shapes_[left].text.size() == 1 && isDigit(shapes_[left].text[0]);
@@ -288,19 +311,17 @@ qreal TPanel::kernedAdvance(int left, int right)
         cells = {left, right};
     }
     learnPairs(cells);
-    known = kerned_.constFind(key);
-    if (known != kerned_.cend())
-        return *known;
-    kerned_.insert(key, NoAdvance);
-    return NoAdvance;
+    qreal& learnt = pair(left, right);
+    if (learnt == NotLearned)
+        learnt = NoAdvance;
+    return learnt;
 }
 
 void TPanel::learnPairs(const std::vector<int>& cells)
 {
-    auto keyOf = [](int a, int b) { return (quint64(a) << 32) | quint32(b); };
     auto give = [&](qreal advance) {
         for (size_t i = 0; i + 1 < cells.size(); ++i)
-            kerned_.insert(keyOf(cells[i], cells[i + 1]), advance);
+            pair(cells[i], cells[i + 1]) = advance;
     };
     QString text;
     for (int cell : cells) {
@@ -331,7 +352,7 @@ void TPanel::learnPairs(const std::vector<int>& cells)
     if (at != indexes.size())
         return give(NoAdvance);
     for (size_t i = 0; i + 1 < cells.size(); ++i)
-        kerned_.insert(keyOf(cells[i], cells[i + 1]), starts[i + 1] - starts[i]);
+        pair(cells[i], cells[i + 1]) = starts[i + 1] - starts[i];
 }
 
 void TPanel::SetCaption(const QString& caption)
@@ -344,12 +365,16 @@ void TPanel::SetCaption(const QString& caption)
     // Cells that stay where they were need no drawing: from one second to the
     // next that is all but the last digit or two.
     QRect changed;
-    for (const Piece& piece : before_)
-        if (std::find(pieces_.begin(), pieces_.end(), piece) == pieces_.end())
-            changed |= piece.ink;
-    for (const Piece& piece : pieces_)
-        if (std::find(before_.begin(), before_.end(), piece) == before_.end())
-            changed |= piece.ink;
+    auto gone = [](const Piece& piece, const std::vector<Piece>& others, size_t i) {
+        return !(i < others.size() && others[i] == piece) &&
+               std::find(others.begin(), others.end(), piece) == others.end();
+    };
+    for (size_t i = 0; i < before_.size(); ++i)
+        if (gone(before_[i], pieces_, i))
+            changed |= before_[i].ink;
+    for (size_t i = 0; i < pieces_.size(); ++i)
+        if (gone(pieces_[i], before_, i))
+            changed |= pieces_[i].ink;
     // A new second is drawn at once, not on the next turn of the event loop: no
     // posted event, no second pass through the loop.
     repaint(changed & contentsArea());

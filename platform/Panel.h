@@ -4,7 +4,6 @@
 
 #include <QBrush>
 #include <QGlyphRun>
-#include <QHash>
 #include <QPen>
 #include <QWidget>
 
@@ -78,6 +77,7 @@ private:
     int shapeOf(QStringView text);
     int digitShape(QChar digit);
     qreal kernedAdvance(int left, int right);
+    qreal& pair(int left, int right);
     void learnPairs(const std::vector<int>& cells);
     void setTextAt(qreal width, qreal height);
     QRect contentsArea() const;
@@ -89,9 +89,10 @@ private:
     // Cells shaped since the last change of font or screen, kept for the next ticks.
     std::vector<Shape> shapes_;
     std::array<int, 10> digits_;
-    // The advance of a cell before another, kerning included; NaN where the two
-    // shape differently side by side than apart.
-    QHash<quint64, qreal> kerned_;
+    // The advance of a cell before another, kerning included, by their shapes;
+    // NaN where the two shape differently side by side than apart.
+    std::vector<qreal> kerned_;
+    size_t pairStride_ = 0;
     // Whether this font's cells put side by side give what the whole line's layout
     // does; known after the first caption in it.
     enum class Composes
