@@ -274,7 +274,7 @@ void TestPanelDraw::captionsLeaveTheWholeLinesPicture()
     panel.SetCaption(captions.first());
     showOn(panel, denseFrom == 0 ? denseScreen() : plainScreen());
     compareWithFreshPictures(panel);
-    for (qsizetype i = 1; i < captions.size(); ++i) {
+    for (qsizetype i = 1; i < captions.size() && !QTest::currentTestFailed(); ++i) {
         if (i == denseFrom)
             moveTo(panel, denseScreen());
         panel.SetCaption(captions[i]);
@@ -305,12 +305,16 @@ void TestPanelDraw::newFontLeavesTheWholeLinesPicture()
     panel.SetFontColor(clWhite);
     panel.SetCaption(QStringLiteral("10:08:58 pm"));
     showOn(panel, plainScreen());
+    if (QTest::currentTestFailed())
+        return;
     panel.SetCaption(QStringLiteral("10:08:59 pm"));
     settle();
     // Cells shaped in the old font must not come back in the new one.
     panel.setFont(after);
     settle();
     compareWithFreshPictures(panel);
+    if (QTest::currentTestFailed())
+        return;
     panel.SetCaption(QStringLiteral("10:09:00 pm"));
     settle();
     compareWithFreshPictures(panel);
