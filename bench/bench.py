@@ -7,6 +7,8 @@ which watches each program's window through the X server and reads /proc.
 bench.py BUILD_DIR           the side-by-side run (a few minutes)
 bench.py BUILD_DIR --soak    Tolvo Clock alone for ten minutes, a dialog opened
                              and closed every few seconds: resident memory
+bench.py BUILD_DIR --ticks   only the instructions per tick, for Tolvo Clock and
+                             the bare Qt window (under callgrind, about a minute)
 """
 import argparse
 import datetime
@@ -24,6 +26,8 @@ WARMUP = 2
 COVER = 4           # seconds covered in the first round
 STARTUPS = 5        # extra launches per program for the start-up time
 LOADED = 15         # seconds of the loaded run per program
+TICK_WARMUP = 12    # ticks under callgrind before counting: start-up, first shaping
+TICKS = 20          # ticks counted
 
 
 def quantile(values, q):
@@ -64,6 +68,72 @@ def observe(observer, command, warmup, measure, cover=0, env=None):
     return json.loads(out)
 
 
+def instructions_per_tick(command, trigger, env):
+    """The instructions a program runs from the start of one tick to the start of
+    the next, all threads, counted by callgrind: it writes its counts out each time
+    the tick's function (trigger) is entered, so each file holds one whole tick.
+    Returns TICKS counts after TICK_WARMUP ticks."""
+    folder = tempfile.mkdtemp(prefix="tolvo-callgrind-")
+    out = os.path.join(folder, "cg")
+    program = subprocess.Popen(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                                f"--dump-before={trigger}"] + command, env=env,
+                               stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    # File 1 runs from the start to the first tick; file n + 1 holds tick n.
+    files = [f"{out}.{n + 1}" for n in range(TICK_WARMUP + 1, TICK_WARMUP + TICKS + 1)]
+
+    def written(path):
+        try:
+            with open(path) as f:
+                return any(line.startswith("totals:") for line in f)
+        except OSError:
+            return False
+
+    try:
+        deadline = time.monotonic() + 120 + TICK_WARMUP + TICKS
+        while not written(files[-1]):
+            if time.monotonic() > deadline or program.poll() is not None:
+                sys.exit(f"bench: {command[0]} did not tick {TICK_WARMUP + TICKS} times "
+                         "under callgrind")
+            time.sleep(0.5)
+    finally:
+        program.terminate()
+        program.wait()
+    counts = []
+    for path in files:
+        with open(path) as f:
+            counts += [int(line.split()[1]) for line in f if line.startswith("summary:")]
+    return counts
+
+
+def tick_programs(build):
+    """Each program's command and the function it enters once a tick."""
+    programs = peers(build)
+    return {
+        "tolvo": (programs["tolvo"], "TfrmMain::Timer1Timer()"),
+        "xclock": (programs["xclock"], "XftDrawString*"),
+        "bare Qt": (programs["bare Qt"], "QLabel::setText(QString const&)"),
+    }
+
+
+def peers(build):
+    return {
+        "tolvo": [os.path.join(build, "tolvo")],
+        "xclock": ["xclock", "-digital", "-update", "1", "-strftime", "%l:%M:%S %P",
+                   "-face", "Times New Roman-20", "-bg", "blue", "-fg", "white",
+                   "-geometry", "321x81+1+1"],
+        "bare Qt": [os.path.join(build, "bench", "tolvo_bare")],
+    }
+
+
+def ticks_only(build):
+    config = tempfile.mkdtemp(prefix="tolvo-bench-")
+    env = dict(os.environ, XDG_CONFIG_HOME=config, LANG="C.UTF-8", TZ="UTC")
+    for n, (command, trigger) in tick_programs(build).items():
+        counts = instructions_per_tick(command, trigger, env)
+        print(f"{n}: instructions per tick median {quantile(counts, 0.5)}, "
+              f"p90 {quantile(counts, 0.9)}, each: {' '.join(map(str, counts))}")
+
+
 def loadavg():
     with open("/proc/loadavg") as f:
         return f.read().split()[0]
@@ -85,13 +155,7 @@ def side_by_side(build):
     observer = os.path.join(build, "bench", "tolvo_observe")
     config = tempfile.mkdtemp(prefix="tolvo-bench-")
     env = dict(os.environ, XDG_CONFIG_HOME=config, LANG="C.UTF-8", TZ="UTC")
-    programs = {
-        "tolvo": [os.path.join(build, "tolvo")],
-        "xclock": ["xclock", "-digital", "-update", "1", "-strftime", "%l:%M:%S %P",
-                   "-face", "Times New Roman-20", "-bg", "blue", "-fg", "white",
-                   "-geometry", "321x81+1+1"],
-        "bare Qt": [os.path.join(build, "bench", "tolvo_bare")],
-    }
+    programs = peers(build)
     names = list(programs)
     runs = {n: [] for n in names}
     startups = {n: [] for n in names}
@@ -123,6 +187,10 @@ def side_by_side(build):
             p.kill()
         for p in busy:
             p.wait()
+
+    # Last, as callgrind keeps a core busy.
+    ticks = {n: instructions_per_tick(command, trigger, env)
+             for n, (command, trigger) in tick_programs(build).items()}
 
     settings = json.loads(subprocess.run([os.path.join(build, "bench", "tolvo_settings_bench"),
                                           config],
@@ -160,6 +228,8 @@ def side_by_side(build):
         {n: collect(n, "uncover_to_current_ms") for n in names})
     row("start-up to first paint, ms", 1, startups)
     row("resident memory, MiB", 1, {n: [x["rss_kib"] / 1024 for x in runs[n]] for n in names})
+    row(f"instructions per tick, thousands ({TICKS} ticks, callgrind)", 1,
+        {n: [c / 1000 for c in ticks[n]] for n in names})
 
     cpu60 = {n: sum(collect(n, "cpu_pct")) / len(runs[n]) for n in names}
     seconds = {n: sum(x["seconds"] for x in runs[n]) for n in names}
@@ -198,20 +268,27 @@ def side_by_side(build):
     rss = quantile([x["rss_kib"] for x in runs["tolvo"]], 0.5) / quantile(
         [x["rss_kib"] for x in runs["bare Qt"]], 0.5)
     wake = quantile(collect("tolvo", "wakeups_per_s"), 0.5)
+    x_lag = quantile(lags["xclock"], 0.5)
+    x_p90 = quantile(lags["xclock"], 0.9)
+    cpu = quantile(collect("tolvo", "cpu_pct"), 0.5) / quantile(collect("xclock", "cpu_pct"), 0.5)
     checks = [
         ("lag median <= 5 ms", t_lag <= 5, f"{t_lag:.2f}"),
         ("lag p90 <= 10 ms", t_p90 <= 10, f"{t_p90:.2f}"),
+        ("lag median and p90 <= xclock's", t_lag <= x_lag and t_p90 <= x_p90,
+         f"{t_lag:.2f} and {t_p90:.2f} against {x_lag:.2f} and {x_p90:.2f}"),
         ("loaded lag p90 <= 20 ms", t_loaded <= 20, f"{t_loaded:.2f}"),
         ("no second skipped or doubled", faults["tolvo"] == 0, str(faults["tolvo"])),
         ("CPU <= 0.05 % over 60 s", cpu60["tolvo"] <= 0.05, f"{cpu60['tolvo']:.4f}"),
-        ("1 wake-up a second", round(wake, 1) == 1.0, f"{wake:.2f}"),
-        ("start-up <= 1.3x bare Qt", start <= 1.3, f"{start:.2f}"),
-        ("resident memory <= 1.15x bare Qt", rss <= 1.15, f"{rss:.2f}"),
+        ("CPU median <= xclock's", cpu <= 1.0, f"{cpu:.2f}x"),
+        ("1 wake-up a second", round(wake, 2) == 1.0, f"{wake:.2f}"),
+        ("start-up <= 1.1x bare Qt", start <= 1.1, f"{start:.2f}"),
+        ("resident memory <= 1.05x bare Qt", rss <= 1.05, f"{rss:.2f}"),
     ]
     lines += ["", "Targets: " + "; ".join(
         f"{name}: {'met' if ok else 'MISSED'} ({value})" for name, ok, value in checks) + "."]
     with open(os.path.join(build, "bench-results.json"), "w") as f:
-        json.dump({"runs": runs, "startups": startups, "loaded": loaded, "settings": settings}, f)
+        json.dump({"runs": runs, "startups": startups, "loaded": loaded, "ticks": ticks,
+                   "settings": settings}, f)
     print("\n".join(lines))
 
 
@@ -285,10 +362,13 @@ def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("build")
     parser.add_argument("--soak", action="store_true")
+    parser.add_argument("--ticks", action="store_true")
     parser.add_argument("--minutes", type=float, default=10.0)
     args = parser.parse_args()
     if args.soak:
         soak(args.build, args.minutes)
+    elif args.ticks:
+        ticks_only(args.build)
     else:
         side_by_side(args.build)
 

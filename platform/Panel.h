@@ -2,9 +2,13 @@
 
 #include "platform/Colors.h"
 
+#include <QBrush>
 #include <QGlyphRun>
-#include <QList>
+#include <QPen>
 #include <QWidget>
+
+#include <array>
+#include <vector>
 
 // A panel with a one-pixel outer and inner bevel and a centred one-line caption,
 // drawn in its own colour and font colour (both TColor, so system colours follow
@@ -39,27 +43,69 @@ protected:
     void paintEvent(QPaintEvent* event) override;
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
-    // One glyph of the caption where it is drawn in the panel.
-    struct Glyph
+    // Part of the caption where it is drawn in the panel: one cell of text, or
+    // one glyph when the caption is laid out as a whole.
+    struct Piece
     {
-        quint32 index;
+        int shape; // the cell's shape, -1 for a glyph of a whole layout
+        QGlyphRun run;
         QPointF at;
         QRect ink;
-        bool operator==(const Glyph& o) const { return index == o.index && at == o.at; }
+        bool operator==(const Piece& o) const
+        {
+            return shape == o.shape && at == o.at && (shape >= 0 || run == o.run);
+        }
+    };
+    // One cell of text (a digit, or the text between digits) shaped on its own.
+    struct Shape
+    {
+        QString text;
+        QGlyphRun run;
+        QRectF ink;        // from the cell's start
+        qreal advance = 0; // as the line's last cell
+        qreal height = 0;  // of the line
+        bool usable = false;
     };
 
-    void layoutCaption();
+    void relayout();
+    void placeCaption();
+    void layoutWhole(std::vector<Piece>& into);
+    bool compose(std::vector<Piece>& into);
+    int shapeOf(QStringView text);
+    int digitShape(QChar digit);
+    qreal kernedAdvance(int left, int right);
+    qreal& pair(int left, int right);
+    void learnPairs(const std::vector<int>& cells);
+    void setTextAt(qreal width, qreal height);
     QRect contentsArea() const;
+    void updateColours();
 
     QString caption_;
-    // The caption laid out once for each change, not again for each paint.
-    QList<QGlyphRun> runs_;
-    QList<Glyph> glyphs_;
+    std::vector<Piece> pieces_;
+    std::vector<Piece> before_;
+    // Cells shaped since the last change of font or screen, kept for the next ticks.
+    std::vector<Shape> shapes_;
+    std::array<int, 10> digits_;
+    // The advance of a cell before another, kerning included, by their shapes;
+    // NaN where the two shape differently side by side than apart.
+    std::vector<qreal> kerned_;
+    size_t pairStride_ = 0;
+    // Whether this font's cells put side by side give what the whole line's layout
+    // does; known after the first caption in it.
+    enum class Composes
+    {
+        Unknown,
+        Yes,
+        No
+    } composes_ = Composes::Unknown;
     QPointF textAt_;
     TColor color_ = clBtnFace;
     TColor fontColor_ = clBlack;
+    QBrush background_;
+    QPen textPen_;
     Bevel outer_ = Bevel::Raised;
     Bevel inner_ = Bevel::None;
 };

@@ -1,0 +1,324 @@
+#include "platform/Panel.h"
+#include "tests/support/TestMain.h"
+
+#include <QBackingStore>
+#include <QGlyphRun>
+#include <QPainter>
+#include <QScreen>
+#include <QTextLayout>
+#include <QWindow>
+
+// What the clock panel leaves on the screen after a run of captions, each drawn
+// over the last, against the last caption laid out afresh as one line of text:
+// the same pixels for any font, size and colours, on a plain and a dense screen
+// and after a move between them.
+class TestPanelDraw : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void captionsLeaveTheWholeLinesPicture_data();
+    void captionsLeaveTheWholeLinesPicture();
+    void newFontLeavesTheWholeLinesPicture_data();
+    void newFontLeavesTheWholeLinesPicture();
+};
+
+namespace {
+
+class Panel : public TPanel
+{
+public:
+    Panel()
+    {
+        SetBevels(Bevel::Raised, Bevel::Lowered);
+        resize(321, 81);
+    }
+    int paints = 0;
+
+protected:
+    void paintEvent(QPaintEvent* event) override
+    {
+        ++paints;
+        TPanel::paintEvent(event);
+    }
+};
+
+QScreen* screenAt(qreal dpr)
+{
+    for (QScreen* screen : QGuiApplication::screens())
+        if (screen->devicePixelRatio() == dpr)
+            return screen;
+    return nullptr;
+}
+
+QScreen* denseScreen()
+{
+    return screenAt(2);
+}
+
+QScreen* plainScreen()
+{
+    return screenAt(1);
+}
+
+// Inside the two bevels.
+QRect contentsOf(const QWidget& panel)
+{
+    return panel.rect().adjusted(2, 2, -2, -2);
+}
+
+// The panel's caption laid out afresh as one line and drawn centred in a clean
+// image of the panel at the screen's density.
+QImage wholeLine(const TPanel& panel, qreal dpr)
+{
+    QImage image(panel.size() * dpr, QImage::Format_RGB32);
+    image.setDevicePixelRatio(dpr);
+    image.fill(ToQColor(panel.Color()));
+    const QString caption = panel.Caption();
+    if (caption.isEmpty())
+        return image;
+    QTextLayout layout(caption, panel.font());
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    line.setNumColumns(int(caption.size()));
+    layout.endLayout();
+    const QRect area = contentsOf(panel);
+    const QPointF at(area.left() + (area.width() - line.naturalTextWidth()) / 2,
+                     area.top() + (area.height() - line.height()) / 2);
+    QPainter p(&image);
+    p.setPen(ToQColor(panel.FontColor()));
+    p.setClipRect(area);
+    for (const QGlyphRun& run : layout.glyphRuns())
+        p.drawGlyphRun(at, run);
+    return image;
+}
+
+QImage inDevicePixels(const QImage& image, const QRect& logical, qreal dpr)
+{
+    const QRect device(logical.topLeft() * dpr, logical.size() * dpr);
+    return image.convertToFormat(QImage::Format_RGB32).copy(device);
+}
+
+// Empty when both are alike, else how many pixels differ and the first of them.
+QString difference(const QImage& actual, const QImage& expected)
+{
+    if (actual.size() != expected.size())
+        return QStringLiteral("sizes differ: %1x%2 against %3x%4")
+            .arg(actual.width())
+            .arg(actual.height())
+            .arg(expected.width())
+            .arg(expected.height());
+    int count = 0;
+    QString first;
+    for (int y = 0; y < actual.height(); ++y) {
+        for (int x = 0; x < actual.width(); ++x) {
+            const QRgb a = actual.pixel(x, y);
+            const QRgb e = expected.pixel(x, y);
+            if (a == e)
+                continue;
+            if (count++ == 0)
+                first = QStringLiteral("(%1, %2): %3 against %4")
+                            .arg(x)
+                            .arg(y)
+                            .arg(a, 8, 16, QLatin1Char('0'))
+                            .arg(e, 8, 16, QLatin1Char('0'));
+        }
+    }
+    return count ? QStringLiteral("%1 pixels differ, first at %2").arg(count).arg(first)
+                 : QString();
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents();
+    QCoreApplication::processEvents();
+}
+
+void moveTo(Panel& panel, QScreen* screen)
+{
+    const int paints = panel.paints;
+    panel.windowHandle()->setScreen(screen);
+    QTRY_COMPARE(panel.devicePixelRatioF(), screen->devicePixelRatio());
+    QTRY_VERIFY(panel.paints > paints);
+    settle();
+}
+
+void showOn(Panel& panel, QScreen* screen)
+{
+    panel.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&panel));
+    if (panel.screen() != screen)
+        moveTo(panel, screen);
+    QTRY_VERIFY(panel.paints > 0);
+    settle();
+}
+
+// What the screen shows inside the bevels, against the caption drawn afresh; and
+// the whole panel, bevels too, against the panel repainted in full.
+void compareWithFreshPictures(Panel& panel)
+{
+    const qreal dpr = panel.devicePixelRatioF();
+    // On a dense screen the inner bevel's line reaches half a pixel further in.
+    const QRect area = contentsOf(panel).adjusted(1, 1, -1, -1);
+    // The window's backing store: what the last flush put on the screen, in the
+    // screen's own pixels.
+    const auto* store = dynamic_cast<const QImage*>(panel.backingStore()->paintDevice());
+    QVERIFY(store);
+    const QImage onScreen = *store;
+    const QString text = difference(inDevicePixels(onScreen, area, dpr),
+                                    inDevicePixels(wholeLine(panel, dpr), area, dpr));
+    QVERIFY2(
+        text.isEmpty(),
+        qPrintable(
+            QStringLiteral("caption \"%1\" at %2x: %3").arg(panel.Caption()).arg(dpr).arg(text)));
+    const QString whole = difference(inDevicePixels(onScreen, panel.rect(), dpr),
+                                     inDevicePixels(panel.grab().toImage(), panel.rect(), dpr));
+    QVERIFY2(whole.isEmpty(), qPrintable(QStringLiteral("caption \"%1\" at %2x, full repaint: %3")
+                                             .arg(panel.Caption())
+                                             .arg(dpr)
+                                             .arg(whole)));
+}
+
+QFont fontOf(const QString& family, int pixels, bool italic = false, bool underline = false)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    font.setItalic(italic);
+    font.setUnderline(underline);
+    return font;
+}
+
+} // namespace
+
+void TestPanelDraw::initTestCase()
+{
+    QVERIFY(plainScreen());
+    QVERIFY(denseScreen());
+}
+
+void TestPanelDraw::captionsLeaveTheWholeLinesPicture_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<TColor>("background");
+    QTest::addColumn<TColor>("text");
+    QTest::addColumn<QStringList>("captions");
+    // From which caption on the panel stands on the dense screen; -1 never.
+    QTest::addColumn<int>("denseFrom");
+
+    const QStringList noon = {QStringLiteral("12:59:58 pm"), QStringLiteral("12:59:59 pm"),
+                              QStringLiteral("1:00:00 pm"), QStringLiteral("1:00:01 pm")};
+    const QStringList ones = {QStringLiteral("11:11:10 am"), QStringLiteral("11:11:11 am"),
+                              QStringLiteral("11:11:12 am"), QStringLiteral("1:11:11 am")};
+    const QStringList midnight = {QStringLiteral("23:59:58"), QStringLiteral("23:59:59"),
+                                  QStringLiteral("00:00:00"), QStringLiteral("00:00:01")};
+    const QStringList first = {QStringLiteral("pm 9:59:58"), QStringLiteral("pm 9:59:59"),
+                               QStringLiteral("pm 10:00:00"), QStringLiteral("pm 10:00:01")};
+
+    QTest::newRow("default clock")
+        << QFont(QStringLiteral("Liberation Serif"), 20) << clBlue << clWhite << noon << -1;
+    QTest::newRow("sans, pairs of ones")
+        << fontOf(QStringLiteral("Liberation Sans"), 40) << clNavy << clYellow << ones << -1;
+    // "11" is kerned in the Liberation faces, and the digits beside ":" or a space
+    // in Nimbus Sans; both first come after the first caption.
+    QTest::newRow("kerned pair later")
+        << fontOf(QStringLiteral("Liberation Sans"), 40) << clNavy << clYellow
+        << QStringList{QStringLiteral("10:59:58 am"), QStringLiteral("10:59:59 am"),
+                       QStringLiteral("11:00:00 am"), QStringLiteral("11:00:01 am")}
+        << -1;
+    QTest::newRow("kerned beside colons")
+        << fontOf(QStringLiteral("Nimbus Sans"), 40) << clBlue << clWhite
+        << QStringList{QStringLiteral("6:59:58 pm"), QStringLiteral("6:59:59 pm"),
+                       QStringLiteral("7:00:00 pm"), QStringLiteral("7:11:14 pm")}
+        << -1;
+    QTest::newRow("mono, 24 hours, system colours")
+        << fontOf(QStringLiteral("DejaVu Sans Mono"), 16) << clBtnFace << clBlack << midnight << -1;
+    QTest::newRow("serif italic, designator first")
+        << fontOf(QStringLiteral("DejaVu Serif"), 36, true) << clWhite << clMaroon << first << -1;
+    QTest::newRow("tiny") << fontOf(QStringLiteral("DejaVu Sans"), 6) << clBlack << clLime << noon
+                          << -1;
+    QTest::newRow("wider than the panel")
+        << fontOf(QStringLiteral("C059"), 72) << clTeal << clWhite << noon << -1;
+    QTest::newRow("underlined") << fontOf(QStringLiteral("Liberation Sans"), 30, false, true)
+                                << clBlue << clWhite << noon << -1;
+    QTest::newRow("right-to-left designator")
+        << fontOf(QStringLiteral("DejaVu Sans"), 28) << clBlue << clWhite
+        << QStringList{QStringLiteral("9:59:59 \u0645"), QStringLiteral("10:00:00 \u0645"),
+                       QStringLiteral("10:00:01 \u0645")}
+        << -1;
+    QTest::newRow("designator from another font")
+        << fontOf(QStringLiteral("Liberation Serif"), 28) << clBlue << clWhite
+        << QStringList{QStringLiteral("\u4e0a\u5348 9:59:59"),
+                       QStringLiteral("\u4e0a\u5348 10:00:00")}
+        << -1;
+    QTest::newRow("emptied") << QFont(QStringLiteral("Liberation Serif"), 20) << clBlue << clWhite
+                             << QStringList{QStringLiteral("1:00:00 pm"), QString()} << -1;
+    QTest::newRow("dense screen") << QFont(QStringLiteral("Liberation Serif"), 20) << clBlue
+                                  << clWhite << noon << 0;
+    QTest::newRow("to the dense screen")
+        << fontOf(QStringLiteral("Liberation Sans"), 40) << clNavy << clYellow << ones << 2;
+    QTest::newRow("dense, 24 hours")
+        << fontOf(QStringLiteral("DejaVu Sans Mono"), 16) << clBtnFace << clBlack << midnight << 1;
+}
+
+void TestPanelDraw::captionsLeaveTheWholeLinesPicture()
+{
+    QFETCH(QFont, font);
+    QFETCH(TColor, background);
+    QFETCH(TColor, text);
+    QFETCH(QStringList, captions);
+    QFETCH(int, denseFrom);
+    Panel panel;
+    panel.setFont(font);
+    panel.SetColor(background);
+    panel.SetFontColor(text);
+    panel.SetCaption(captions.first());
+    showOn(panel, denseFrom == 0 ? denseScreen() : plainScreen());
+    compareWithFreshPictures(panel);
+    for (qsizetype i = 1; i < captions.size() && !QTest::currentTestFailed(); ++i) {
+        if (i == denseFrom)
+            moveTo(panel, denseScreen());
+        panel.SetCaption(captions[i]);
+        settle();
+        compareWithFreshPictures(panel);
+    }
+}
+
+void TestPanelDraw::newFontLeavesTheWholeLinesPicture_data()
+{
+    QTest::addColumn<QFont>("before");
+    QTest::addColumn<QFont>("after");
+    QTest::newRow("other face") << QFont(QStringLiteral("Liberation Serif"), 20)
+                                << QFont(QStringLiteral("DejaVu Sans"), 20);
+    QTest::newRow("larger") << QFont(QStringLiteral("Liberation Serif"), 20)
+                            << QFont(QStringLiteral("Liberation Serif"), 30);
+    QTest::newRow("smaller") << fontOf(QStringLiteral("Liberation Sans"), 40)
+                             << fontOf(QStringLiteral("Liberation Sans"), 12);
+}
+
+void TestPanelDraw::newFontLeavesTheWholeLinesPicture()
+{
+    QFETCH(QFont, before);
+    QFETCH(QFont, after);
+    Panel panel;
+    panel.setFont(before);
+    panel.SetColor(clBlue);
+    panel.SetFontColor(clWhite);
+    panel.SetCaption(QStringLiteral("10:08:58 pm"));
+    showOn(panel, plainScreen());
+    if (QTest::currentTestFailed())
+        return;
+    panel.SetCaption(QStringLiteral("10:08:59 pm"));
+    settle();
+    // Cells shaped in the old font must not come back in the new one.
+    panel.setFont(after);
+    settle();
+    compareWithFreshPictures(panel);
+    if (QTest::currentTestFailed())
+        return;
+    panel.SetCaption(QStringLiteral("10:09:00 pm"));
+    settle();
+    compareWithFreshPictures(panel);
+}
+
+TOLVO_TEST_MAIN(TestPanelDraw)
+#include "tst_paneldraw.moc"
