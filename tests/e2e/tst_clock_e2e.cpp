@@ -37,9 +37,9 @@ QRect panelInside(const Window& w)
     return geometry(w.id).client.adjusted(4, 4, -4, -4);
 }
 
-void openMenuOn(const Window& w)
+std::optional<QRect> openMenuOn(const Clock& clock, const Window& w)
 {
-    click(geometry(w.id).client.center() + QPoint(-80, 0), 3);
+    return clock.openMenu(geometry(w.id).client.center() + QPoint(-80, 0));
 }
 
 } // namespace
@@ -100,6 +100,7 @@ void TestClockE2E::rightClickOpensMenuAtPointer()
     QCOMPARE(dominantColor(underMenu), QColor(0, 0, 255));
     click(at, 3);
     QTRY_VERIFY(dominantColor(underMenu) != QColor(0, 0, 255));
+    QVERIFY(clock.waitForMenu());
     key("Escape");
     QTRY_COMPARE(dominantColor(underMenu), QColor(0, 0, 255));
     QVERIFY(clock.isRunning());
@@ -128,9 +129,9 @@ void TestClockE2E::closing()
     QTRY_VERIFY(geometry(w->id).frame.width() > 0);
 
     if (how == "menu Exit") {
-        openMenuOn(*w);
-        QTest::qWait(300); // the menu maps asynchronously; keys before that go to the clock
-        key("Up");         // from no selection, Up selects the last item
+        const auto menu = openMenuOn(clock, *w);
+        QVERIFY(menu);
+        QVERIFY(pressInMenu(*menu, "Up")); // from no selection, Up selects the last item
         key("Return");
     } else if (how == "frame close button") {
         clickCloseButton(w->id);
