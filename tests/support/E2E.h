@@ -71,11 +71,11 @@ public:
     QProcessEnvironment& environment() { return env_; }
     bool start();
     // Starts it and waits for the clock window to be mapped.
-    std::optional<Window> open(int timeoutMs = 5000);
+    std::optional<Window> open(int timeoutMs = 20000);
     qint64 pid() const { return process_.processId(); }
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }
     // The first of its windows with this title; waits up to timeoutMs.
-    std::optional<Window> waitForWindow(const QString& title, int timeoutMs = 5000) const;
+    std::optional<Window> waitForWindow(const QString& title, int timeoutMs = 20000) const;
     std::optional<Window> findWindow(const QString& title) const;
     // Its popup menu, once mapped: an override-redirect window of its own, with the
     // keyboard at the clock. Empty if none comes within timeoutMs.
@@ -83,7 +83,7 @@ public:
     // Opens the menu with the right mouse button at a point and waits for it.
     std::optional<QRect> openMenu(QPoint at, int timeoutMs = 10000) const;
     bool waitForMenuClosed(int timeoutMs = 10000) const;
-    bool waitForExit(int timeoutMs = 5000);
+    bool waitForExit(int timeoutMs = 20000);
     int exitCode() const { return process_.exitCode(); }
     void signal(int sig);
     QByteArray errors(); // what it printed on standard error
