@@ -259,7 +259,8 @@ int fail(int e)
 
 int modeArg(int flags, va_list ap)
 {
-    return (flags & (O_CREAT | O_TMPFILE)) ? va_arg(ap, int) : 0;
+    // As the C library's own test: a mode comes with O_CREAT or a whole O_TMPFILE.
+    return ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) ? va_arg(ap, int) : 0;
 }
 
 } // namespace
