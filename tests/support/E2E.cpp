@@ -247,11 +247,6 @@ std::optional<QRect> Clock::openMenu(QPoint at, int timeoutMs) const
     return waitForMenu(timeoutMs);
 }
 
-bool Clock::waitForMenuClosed(int timeoutMs) const
-{
-    return QTest::qWaitFor([&] { return !menuOf(pid()); }, timeoutMs);
-}
-
 bool Clock::waitForExit(int timeoutMs)
 {
     return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);

@@ -82,7 +82,6 @@ public:
     std::optional<QRect> waitForMenu(int timeoutMs = 10000) const;
     // Opens the menu with the right mouse button at a point and waits for it.
     std::optional<QRect> openMenu(QPoint at, int timeoutMs = 10000) const;
-    bool waitForMenuClosed(int timeoutMs = 10000) const;
     bool waitForExit(int timeoutMs = 20000);
     int exitCode() const { return process_.exitCode(); }
     void signal(int sig);

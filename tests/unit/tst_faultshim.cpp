@@ -2,13 +2,11 @@
 #include "tests/support/TempConfig.h"
 
 #include <QCoreApplication>
-#include <QDir>
 #include <QFile>
 #include <QtTest>
 
 #include <cerrno>
-#include <cstdio>
-#include <cstdlib>
+#include <cstring>
 #include <fcntl.h>
 #include <functional>
 #include <optional>
