@@ -39,7 +39,7 @@ QRect panelInside(const Window& w)
 
 std::optional<QRect> openMenuOn(const Clock& clock, const Window& w)
 {
-    return clock.openMenu(geometry(w.id).client.center() + QPoint(-80, 0));
+    return clock.openMenu(w, geometry(w.id).client.center() + QPoint(-80, 0));
 }
 
 } // namespace
@@ -84,7 +84,9 @@ void TestClockE2E::storedMaximizedRestoresToStoredBounds()
     const QSize screen = grabScreen().size();
     QTRY_VERIFY(frameOf(*w).width() >= screen.width() - 2);
     run("wmctrl", {"-i", "-r", w->id, "-b", "remove,maximized_vert,maximized_horz"});
-    QTRY_COMPARE(frameOf(*w), QRect(200, 150, 400, 120));
+    // The window manager and then the clock each move the window: on a busy machine
+    // that can take longer than QTRY's default.
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(*w), QRect(200, 150, 400, 120), 20000);
 }
 
 void TestClockE2E::rightClickOpensMenuAtPointer()

@@ -47,7 +47,7 @@ QRect panelInside(const Window& w)
 std::optional<Window> openFromMenu(const Clock& clock, const Window& main, int item,
                                    const QString& title)
 {
-    const auto menu = clock.openMenu(geometry(main.id).client.center() + QPoint(-80, 0));
+    const auto menu = clock.openMenu(main, geometry(main.id).client.center() + QPoint(-80, 0));
     if (!menu)
         return std::nullopt;
     for (int i = 0; i < item; ++i)
@@ -230,7 +230,7 @@ void TestDialogsE2E::tickAndSaveNow()
     clickCloseButton(dialog->id); // closing, by any way, takes the ticked box
     QTRY_VERIFY(!clock.findWindow("Options"));
     config.writeIni("");
-    const auto menu = clock.openMenu(geometry(main->id).client.center() + QPoint(-80, 0));
+    const auto menu = clock.openMenu(*main, geometry(main->id).client.center() + QPoint(-80, 0));
     QVERIFY(menu);
     QVERIFY(pressInMenu(*menu, "Up")); // Exit
     key("Return");

@@ -236,13 +236,22 @@ std::optional<QRect> Clock::waitForMenu(int timeoutMs) const
                 return true;
         return false;
     };
-    if (!QTest::qWaitFor([&] { return (menu = menuOf(pid())) && keyboardAtClock(); }, timeoutMs))
+    if (!QTest::qWaitFor([&] { return (menu = menuOf(pid())) && keyboardAtClock(); }, timeoutMs)) {
+        qWarning("no menu with the keyboard: menu %s, focus on window %llx",
+                 menu ? "mapped" : "not mapped", focusWindow());
         return std::nullopt;
+    }
     return menu;
 }
 
-std::optional<QRect> Clock::openMenu(QPoint at, int timeoutMs) const
+std::optional<QRect> Clock::openMenu(const Window& main, QPoint at, int timeoutMs) const
 {
+    // Just after a dialog closes, the window manager may not yet have given the
+    // clock back its focus.
+    if (!isActiveWindow(main))
+        activate(main.id);
+    if (!waitForActive(main))
+        return std::nullopt;
     click(at, 3);
     return waitForMenu(timeoutMs);
 }

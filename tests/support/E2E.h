@@ -80,8 +80,9 @@ public:
     // Its popup menu, once mapped: an override-redirect window of its own, with the
     // keyboard at the clock. Empty if none comes within timeoutMs.
     std::optional<QRect> waitForMenu(int timeoutMs = 10000) const;
-    // Opens the menu with the right mouse button at a point and waits for it.
-    std::optional<QRect> openMenu(QPoint at, int timeoutMs = 10000) const;
+    // Opens the menu with the right mouse button at a point of the main window, once
+    // that window is active, and waits for it.
+    std::optional<QRect> openMenu(const Window& main, QPoint at, int timeoutMs = 10000) const;
     bool waitForExit(int timeoutMs = 20000);
     int exitCode() const { return process_.exitCode(); }
     void signal(int sig);
