@@ -16,7 +16,7 @@ pid=$!
 
 window() { # title: the clock's window with that title, once it is shown
     local id
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         id=$(wmctrl -l -p | awk -v p="$pid" -v t="$1" \
             '$3 == p { s = $5; for (i = 6; i <= NF; i++) s = s " " $i; if (s == t) print $1 }' | head -n1)
         [ -n "$id" ] && { echo "$id"; return; }
@@ -38,10 +38,34 @@ shot() { # id file: the window with its frame, as a PNG
 }
 
 gone() { # title: waits until the clock has no window with that title
-    for _ in $(seq 50); do
+    for _ in $(seq 300); do
         wmctrl -l -p | awk -v p="$pid" '$3 == p' | grep -q " $1\$" || return 0
         sleep 0.1
     done
+}
+
+active() { # id: waits until the window manager has made it active, with the keyboard
+    local want
+    want=$(($1))
+    for _ in $(seq 300); do
+        [ "$(xdotool getactivewindow 2>/dev/null)" = "$want" ] &&
+            [ "$(xdotool getwindowfocus 2>/dev/null)" = "$want" ] && return
+        sleep 0.1
+    done
+    echo "window $1 did not become active" >&2
+    exit 1
+}
+
+menu() { # waits until the clock's popup menu (an override-redirect window) is mapped
+    local id
+    for _ in $(seq 300); do
+        for id in $(xdotool search --all --onlyvisible --pid "$pid" 2>/dev/null); do
+            xwininfo -id "$id" | grep -q 'Override Redirect State: yes' && return
+        done
+        sleep 0.1
+    done
+    echo "no menu" >&2
+    exit 1
 }
 
 clock=$(window "Tolvo Clock")
@@ -51,9 +75,9 @@ shot "$clock" "$out/clock.png"
 for item in "1 Options options" "2 About about"; do
     read -r place title file <<<"$item"
     wmctrl -i -a "$clock"
-    sleep 0.3
+    active "$clock"
     xdotool key shift+F10
-    sleep 0.4
+    menu
     for _ in $(seq "$place"); do xdotool key Down; done
     xdotool key Return
     dialog=$(window "$title")

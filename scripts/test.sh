@@ -13,7 +13,8 @@ cmake --build build-asan -j 8 >build-asan/build.log 2>&1 || { cat build-asan/bui
 if ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1 \
     LSAN_OPTIONS=suppressions="$PWD/tests/sanitize/lsan.supp":print_suppressions=0 \
     UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
-    scripts/with-display.sh ctest --test-dir build-asan -L '^(unit|gui)$' --output-on-failure -j 8 \
+    scripts/with-display.sh ctest --test-dir build-asan -L '^(unit|gui)$' --no-tests=error \
+    --output-on-failure -j 8 \
     >build-asan/ctest.log 2>&1; then
     echo "sanitized unit and gui tests: $(grep 'tests passed' build-asan/ctest.log)"
 else
@@ -49,4 +50,22 @@ fi
 # Each fuzz target over its corpus and for a short while.
 FUZZ_SECONDS=${FUZZ_SECONDS:-20} scripts/fuzz.sh
 
-scripts/with-display.sh ctest --test-dir build --output-on-failure -j "$(nproc)" "$@"
+# The cases that skipped themselves, from the ctest logs: a Qt Test "SKIP   :"
+# line, or a script's "SKIP:" line, with the ctest test it came from.
+skipped() { # LOG...
+    awk '/^[0-9]+\/[0-9]+ Testing: / { name = $3 }
+         /^SKIP *:/ { sub(/^SKIP *: */, ""); print "  " name ": " $0 }' "$@" 2>/dev/null
+}
+
+status=0
+scripts/with-display.sh ctest --test-dir build --no-tests=error --output-on-failure -j "$(nproc)" \
+    "$@" || status=$?
+list=$( (skipped build/Testing/Temporary/LastTest.log
+    skipped build-asan/Testing/Temporary/LastTest.log | sed 's/: /, sanitized: /') | sort -u)
+if [ -n "$list" ]; then
+    echo "Skipped cases:"
+    echo "$list"
+else
+    echo "Skipped cases: none"
+fi
+exit $status

@@ -14,7 +14,7 @@ from atspi_clock import Clock, fail, key
 TIME = re.compile(r"^\d{1,2}:\d\d:\d\d [ap]m$")  # C.UTF-8: the default time format
 
 clock = Clock()
-clock.x_window("Tolvo Clock")
+clock.wait_active(clock.x_window("Tolvo Clock"))
 window = clock.accessible_window("Tolvo Clock")
 print("window:", window.getRoleName(), repr(window.name))
 if window.getRoleName() != "frame":
@@ -35,6 +35,7 @@ if not TIME.match(second) or second == first:
     fail("the description does not follow the clock: %r then %r" % (first, second))
 
 events = []
+pressed = []
 
 
 def heard(event):
@@ -43,12 +44,22 @@ def heard(event):
     except Exception:
         source = "?"
     events.append((time.time(), event.type, source))
+    # The menu showing after the key: the listener hears the clock.
+    if pressed and event.type.startswith("object:state-changed:showing"):
+        pyatspi.Registry.stop()
+
+
+def press():
+    pressed.append(time.time())
+    key("shift+F10")
+    return False
 
 
 pyatspi.Registry.registerEventListener(heard, "object", "window", "focus")
 quiet_until = time.time() + 3.5
-GLib.timeout_add(3500, lambda: key("shift+F10"))
-GLib.timeout_add(5500, lambda: pyatspi.Registry.stop())
+GLib.timeout_add(3500, press)
+# A watchdog only: the listener stops as soon as it hears the menu.
+GLib.timeout_add(60000, lambda: pyatspi.Registry.stop())
 pyatspi.Registry.start()
 key("Escape")
 clock.close()

@@ -38,7 +38,7 @@ class Clock:
         self.process.wait(5)
         self.config.cleanup()
 
-    def x_window(self, title, timeout=10):
+    def x_window(self, title, timeout=30):
         """The window manager's id of the clock's window with this title."""
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -50,7 +50,43 @@ class Clock:
             time.sleep(0.1)
         fail("no window '%s'" % title)
 
-    def accessible_window(self, title, timeout=10):
+    def wait_active(self, window_id, timeout=30):
+        """Waits until the window manager has made the window active and X gives it
+        the keyboard: keys sent before that may go elsewhere."""
+        wanted = int(window_id, 16)
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if xdotool_number("getactivewindow") == wanted == xdotool_number("getwindowfocus"):
+                return
+            time.sleep(0.05)
+        fail("window %s did not become active" % window_id)
+
+    def wait_menu(self, timeout=30):
+        """Waits until the clock's popup menu is mapped: an override-redirect window of its own."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
+                                  str(self.process.pid)], capture_output=True, text=True).stdout
+            for window in ids.split():
+                info = subprocess.run(["xwininfo", "-id", window], capture_output=True,
+                                      text=True).stdout
+                if "Override Redirect State: yes" in info:
+                    return
+            time.sleep(0.05)
+        fail("no menu")
+
+    def wait_gone(self, title, timeout=30):
+        """Waits until the clock has no window with this title."""
+        deadline = time.time() + timeout
+        while time.time() < deadline:
+            if not any(len(f) == 5 and int(f[2]) == self.process.pid and f[4] == title
+                       for f in (line.split(None, 4) for line in subprocess.run(
+                           ["wmctrl", "-l", "-p"], capture_output=True, text=True).stdout.splitlines())):
+                return
+            time.sleep(0.05)
+        fail("window '%s' did not close" % title)
+
+    def accessible_window(self, title, timeout=30):
         """The clock's top-level accessible object with this name."""
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -65,6 +101,11 @@ class Clock:
                         return window
             time.sleep(0.2)
         fail("no '%s' window on the accessibility bus" % title)
+
+
+def xdotool_number(command):
+    out = subprocess.run(["xdotool", command], capture_output=True, text=True).stdout.strip()
+    return int(out) if out.isdigit() else 0
 
 
 def client_size(window_id):

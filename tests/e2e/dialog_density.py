@@ -3,7 +3,6 @@ and by QT_SCALE_FACTOR=2: twice as large in device pixels (as the X server has
 them), and their controls laid out as at 96 dpi, in proportion to the dialog (as
 the accessibility bus reports them)."""
 import subprocess
-import time
 
 from atspi_clock import Clock, client_size, extents, fail, key, set_screen_dpi
 
@@ -15,18 +14,18 @@ def look(dpi, **env):
     clock = Clock(**env)
     try:
         main = clock.x_window("Tolvo Clock")
-        subprocess.run(["wmctrl", "-i", "-a", main], check=True)
-        time.sleep(0.5)
         seen = {}
         for title, place in DIALOGS:
+            subprocess.run(["wmctrl", "-i", "-a", main], check=True)
+            clock.wait_active(main)
             key("shift+F10")
-            time.sleep(0.4)
+            clock.wait_menu()
             for _ in range(place):
                 key("Down")
             key("Return")
             window = clock.x_window(title)
+            clock.wait_active(window)
             dialog = clock.accessible_window(title)
-            time.sleep(0.3)
             dx, dy, width, height = extents(dialog)
             controls = []
             for i in range(dialog.childCount):
@@ -35,7 +34,7 @@ def look(dpi, **env):
                 controls.append((c.getRoleName(), c.name, (x - dx, y - dy, w, h)))
             seen[title] = (client_size(window), (width, height), controls)
             key("Escape")
-            time.sleep(0.4)
+            clock.wait_gone(title)
         return seen
     finally:
         clock.close()

@@ -37,9 +37,9 @@ QRect panelInside(const Window& w)
     return geometry(w.id).client.adjusted(4, 4, -4, -4);
 }
 
-void openMenuOn(const Window& w)
+std::optional<QRect> openMenuOn(const Clock& clock, const Window& w)
 {
-    click(geometry(w.id).client.center() + QPoint(-80, 0), 3);
+    return clock.openMenu(w, geometry(w.id).client.center() + QPoint(-80, 0));
 }
 
 } // namespace
@@ -84,7 +84,9 @@ void TestClockE2E::storedMaximizedRestoresToStoredBounds()
     const QSize screen = grabScreen().size();
     QTRY_VERIFY(frameOf(*w).width() >= screen.width() - 2);
     run("wmctrl", {"-i", "-r", w->id, "-b", "remove,maximized_vert,maximized_horz"});
-    QTRY_COMPARE(frameOf(*w), QRect(200, 150, 400, 120));
+    // The window manager and then the clock each move the window: on a busy machine
+    // that can take longer than QTRY's default.
+    QTRY_COMPARE_WITH_TIMEOUT(frameOf(*w), QRect(200, 150, 400, 120), 20000);
 }
 
 void TestClockE2E::rightClickOpensMenuAtPointer()
@@ -100,6 +102,7 @@ void TestClockE2E::rightClickOpensMenuAtPointer()
     QCOMPARE(dominantColor(underMenu), QColor(0, 0, 255));
     click(at, 3);
     QTRY_VERIFY(dominantColor(underMenu) != QColor(0, 0, 255));
+    QVERIFY(clock.waitForMenu());
     key("Escape");
     QTRY_COMPARE(dominantColor(underMenu), QColor(0, 0, 255));
     QVERIFY(clock.isRunning());
@@ -128,9 +131,9 @@ void TestClockE2E::closing()
     QTRY_VERIFY(geometry(w->id).frame.width() > 0);
 
     if (how == "menu Exit") {
-        openMenuOn(*w);
-        QTest::qWait(300); // the menu maps asynchronously; keys before that go to the clock
-        key("Up");         // from no selection, Up selects the last item
+        const auto menu = openMenuOn(clock, *w);
+        QVERIFY(menu);
+        QVERIFY(pressInMenu(*menu, "Up")); // from no selection, Up selects the last item
         key("Return");
     } else if (how == "frame close button") {
         clickCloseButton(w->id);

@@ -1,7 +1,7 @@
 #include "tests/support/E2E.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/TempConfig.h"
 
-#include <QScopeGuard>
 #include <QtTest>
 
 using namespace E2E;
@@ -39,10 +39,12 @@ std::optional<Window> startClock(Clock& clock)
     if (!w)
         return std::nullopt;
     activate(w->id);
-    QDeadlineTimer deadline(5000);
-    while (dominantColor(geometry(w->id).client.adjusted(4, 4, -4, -4)) != Blue &&
-           !deadline.hasExpired())
-        QTest::qWait(50);
+    if (!waitForActive(*w))
+        return std::nullopt;
+    if (!QTest::qWaitFor(
+            [&] { return dominantColor(geometry(w->id).client.adjusted(4, 4, -4, -4)) == Blue; },
+            10000))
+        return std::nullopt;
     return w;
 }
 
@@ -80,18 +82,31 @@ ClockLook lookAtClock()
     const auto w = startClock(clock);
     if (!w)
         return {};
-    QTest::qWait(300);
-    const Geometry g = geometry(w->id);
-    const QRect client = g.client;
-    const QImage shot = grabScreen().copy(client.adjusted(6, 6, -6, -6));
-    int top = shot.height(), bottom = -1;
-    for (int y = 0; y < shot.height(); ++y)
-        for (int x = 0; x < shot.width(); ++x)
-            if (shot.pixelColor(x, y) == QColor(255, 255, 255)) {
-                top = std::min(top, y);
-                bottom = std::max(bottom, y);
-            }
-    return {g.frame.size(), bottom - top + 1};
+    // The same look twice in a row: the window manager and the clock have settled.
+    const auto look = [&] {
+        const Geometry g = geometry(w->id);
+        const QImage shot = grabScreen().copy(g.client.adjusted(6, 6, -6, -6));
+        int top = shot.height(), bottom = -1;
+        for (int y = 0; y < shot.height(); ++y)
+            for (int x = 0; x < shot.width(); ++x)
+                if (shot.pixelColor(x, y) == QColor(255, 255, 255)) {
+                    top = std::min(top, y);
+                    bottom = std::max(bottom, y);
+                }
+        return ClockLook{g.frame.size(), bottom - top + 1};
+    };
+    ClockLook seen = look(), last;
+    const bool settled = QTest::qWaitFor(
+        [&] {
+            last = seen;
+            seen = look();
+            return seen.textHeight > 0 && seen.frame == last.frame &&
+                   seen.textHeight == last.textHeight;
+        },
+        10000);
+    if (!settled)
+        return {};
+    return seen;
 }
 
 } // namespace
@@ -120,6 +135,7 @@ void TestDesktopE2E::keyboardOpensMenuAtPanelCentre()
 
     key(keys);
     QTRY_VERIFY(dominantColor(belowRightOfCentre) != Blue);
+    QVERIFY(clock.waitForMenu());
     // Its top-left corner is at the centre: above and left of it the panel shows.
     QCOMPARE(dominantColor(aboveLeftOfCentre), Blue);
     QCOMPARE(dominantColor(QRect(QPoint(1000, 900) + QPoint(10, 5), QSize(30, 10))),
@@ -165,31 +181,39 @@ void TestDesktopE2E::altF4ClosesLikeExit()
 // the file can be written.
 void TestDesktopE2E::altF4WithFailingSaveKeepsClock()
 {
+    using FileFaults::Fault;
     TempConfig config;
     config.writeIni("[Properties]\nSaveOnExit=1\n");
     Clock clock(config.folder());
+    // An immutable folder takes no temporary file, even from root.
+    FileFaults::Injector injector;
+    if (FileFaults::Refusal::NeedsInjector(Fault::ImmutableFolder, config.folder(), false))
+        injector.addTo(clock.environment());
     const auto w = startClock(clock);
     QVERIFY(w);
-    // An immutable folder takes no temporary file, even from root.
-    QCOMPARE(QProcess::execute("chattr", {"+i", config.folder()}), 0);
-    const auto writable = qScopeGuard([&] {
-        QProcess::execute("chattr", {"-i", config.folder()});
-    });
+    FileFaults::Refusal refusal(Fault::ImmutableFolder, config.folder(), false, injector);
+    if (refusal.means().isEmpty())
+        QSKIP("no means to make the folder immutable here");
+    qInfo("made by %s", qPrintable(refusal.means()));
+    QVERIFY(refusal.ok());
     key("alt+F4");
-    auto windowsOfClock = [&] {
-        int n = 0;
+    // The clock's other window with its title: the error box.
+    const auto errorBox = [&]() -> std::optional<Window> {
         for (const Window& x : windows())
-            n += x.pid == clock.pid() && x.title == "Tolvo Clock";
-        return n;
+            if (x.pid == clock.pid() && x.title == "Tolvo Clock" && x.id != w->id)
+                return x;
+        return std::nullopt;
     };
-    QTRY_COMPARE(windowsOfClock(), 2); // the clock and the error box
+    std::optional<Window> box;
+    QTRY_VERIFY_WITH_TIMEOUT((box = errorBox()).has_value(), 10000);
     QVERIFY(clock.isRunning());
+    QVERIFY(waitForActive(*box));
     key("Return");
-    QTRY_COMPARE(windowsOfClock(), 1);
-    QCOMPARE(QProcess::execute("chattr", {"-i", config.folder()}), 0);
+    QTRY_VERIFY_WITH_TIMEOUT(!errorBox(), 10000);
+    QVERIFY(refusal.lift());
     QVERIFY(clock.isRunning());
     activate(w->id);
-    QTest::qWait(200);
+    QVERIFY(waitForActive(*w));
     key("alt+F4");
     QVERIFY(clock.waitForExit(5000));
     QCOMPARE(clock.exitCode(), 0);

@@ -23,19 +23,9 @@ private slots:
 
 namespace {
 
-qint64 activeWindow()
-{
-    return run("xdotool", {"getactivewindow"}).trimmed().toLongLong();
-}
-
 qint64 number(const QString& hexId)
 {
     return hexId.toLongLong(nullptr, 16);
-}
-
-bool isActive(const Window& w)
-{
-    return activeWindow() == number(w.id);
 }
 
 void setScreenDpi(int dpi)
@@ -57,13 +47,15 @@ QRect panelInside(const Window& w)
 std::optional<Window> openFromMenu(const Clock& clock, const Window& main, int item,
                                    const QString& title)
 {
-    click(geometry(main.id).client.center() + QPoint(-80, 0), 3);
-    QTest::qWait(300); // the menu maps asynchronously; keys before that go to the clock
+    const auto menu = clock.openMenu(main, geometry(main.id).client.center() + QPoint(-80, 0));
+    if (!menu)
+        return std::nullopt;
     for (int i = 0; i < item; ++i)
-        key("Down");
+        if (!pressInMenu(*menu, "Down"))
+            return std::nullopt;
     key("Return");
-    auto dialog = clock.waitForWindow(title);
-    if (dialog && !QTest::qWaitFor([&] { return isActive(*dialog); }, 5000))
+    auto dialog = clock.waitForWindow(title, 10000);
+    if (dialog && !waitForActive(*dialog))
         return std::nullopt;
     return dialog;
 }
@@ -172,12 +164,13 @@ void TestDialogsE2E::pickColourWithTheKeyboard()
     key("Up");
     key("Up");
     QTRY_COMPARE(dominantColor(panelInside(*main)), QColor(255, 0, 0)); // Red
-    key("Return"); // no default button: the dialog stays
-    QTest::qWait(200);
+    key("Return"); // no default button: the dialog stays, and takes the next key
+    key("Down");
+    QTRY_COMPARE(dominantColor(panelInside(*main)), QColor(0, 255, 0)); // Lime
     QVERIFY(clock.findWindow("Options"));
     key("Escape");
     QTRY_VERIFY(!clock.findWindow("Options"));
-    QCOMPARE(dominantColor(panelInside(*main)), QColor(255, 0, 0));
+    QCOMPARE(dominantColor(panelInside(*main)), QColor(0, 255, 0));
 }
 
 void TestDialogsE2E::typedPrefixesShowTheErrorBox()
@@ -201,18 +194,18 @@ void TestDialogsE2E::typedPrefixesShowTheErrorBox()
         type(letter);
         std::optional<Window> box;
         QTRY_VERIFY((box = errorBox(clock, *main)).has_value());
-        QTRY_VERIFY(isActive(*box));
+        QTRY_VERIFY(isActiveWindow(*box));
         QCOMPARE(dominantColor(panelInside(*main)), QColor(255, 0, 0));
         key("Return");
         QTRY_VERIFY(!errorBox(clock, *main));
-        QTRY_VERIFY(isActive(*dialog));
+        QTRY_VERIFY(isActiveWindow(*dialog));
     }
     type("e");
     QTRY_COMPARE(dominantColor(panelInside(*main)), QColor(0, 0, 255));
-    QTest::qWait(200);
-    QVERIFY(!errorBox(clock, *main));
+    // Escape closes the dialog only when no error box stands in front of it.
     key("Escape");
     QTRY_VERIFY(!clock.findWindow("Options"));
+    QVERIFY(!errorBox(clock, *main));
 }
 
 void TestDialogsE2E::tickAndSaveNow()
@@ -237,9 +230,9 @@ void TestDialogsE2E::tickAndSaveNow()
     clickCloseButton(dialog->id); // closing, by any way, takes the ticked box
     QTRY_VERIFY(!clock.findWindow("Options"));
     config.writeIni("");
-    click(geometry(main->id).client.center() + QPoint(-80, 0), 3);
-    QTest::qWait(300);
-    key("Up"); // Exit
+    const auto menu = clock.openMenu(*main, geometry(main->id).client.center() + QPoint(-80, 0));
+    QVERIFY(menu);
+    QVERIFY(pressInMenu(*menu, "Up")); // Exit
     key("Return");
     QVERIFY(clock.waitForExit());
     QVERIFY(config.readIni().contains("\nSaveOnExit=1"));

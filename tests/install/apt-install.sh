@@ -8,7 +8,11 @@ set -euo pipefail
 deb=$(realpath "$1")
 here=$(realpath "$(dirname "$0")")
 . "$here/lib.sh"
-[ "$(id -u)" -eq 0 ] || { echo "SKIP: needs root for the mount namespace"; exit 77; }
+[ "$(id -u)" -eq 0 ] || { echo "SKIP: installing with apt-get needs root (a private mount namespace)"; exit 77; }
+# A container may refuse namespaces; in a chroot "/" is no mount point and cannot
+# be made private, and an overlay mounted then would show on the real system.
+why=$(unshare -m --propagation private true 2>&1) ||
+    { echo "SKIP: no private mount namespace here (${why##*: })"; exit 77; }
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/upper" "$work/work" "$work/root"

@@ -1,12 +1,15 @@
 #include "tests/support/E2E.h"
 
 #include <QDeadlineTimer>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPixmap>
 #include <QRegularExpression>
 #include <QScreen>
+#include <QStyleHints>
 #include <QThread>
+#include <QtTest>
 
 #include <csignal>
 
@@ -86,8 +89,19 @@ QColor dominantColor(const QRect& area)
 
 void click(QPoint at, int button)
 {
+    // A second press of a button within the double-click interval is a double-click,
+    // which opens no menu: such a click waits until the interval has passed.
+    static QElapsedTimer since;
+    static int last = 0;
+    if (button == last && since.isValid()) {
+        const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
+        if (since.elapsed() < interval)
+            QTest::qWait(int(interval - since.elapsed()));
+    }
     run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
                     QString::number(button)});
+    since.start();
+    last = button;
 }
 
 void key(const QString& keys)
@@ -118,7 +132,36 @@ void activate(const QString& windowId)
     run("wmctrl", {"-i", "-a", windowId});
 }
 
-Clock::Clock(QString configFolder) : config_(std::move(configFolder))
+qint64 activeWindow()
+{
+    return run("xdotool", {"getactivewindow"}).trimmed().toLongLong();
+}
+
+qint64 focusWindow()
+{
+    return run("xdotool", {"getwindowfocus"}).trimmed().toLongLong();
+}
+
+bool isActiveWindow(const Window& w)
+{
+    return activeWindow() == w.id.toLongLong(nullptr, 16);
+}
+
+bool waitForActive(const Window& w, int timeoutMs)
+{
+    const qint64 id = w.id.toLongLong(nullptr, 16);
+    return QTest::qWaitFor([&] { return activeWindow() == id && focusWindow() == id; }, timeoutMs);
+}
+
+bool pressInMenu(const QRect& menu, const QString& keys, int timeoutMs)
+{
+    const QImage before = grabScreen().copy(menu);
+    key(keys);
+    return QTest::qWaitFor([&] { return grabScreen().copy(menu) != before; }, timeoutMs);
+}
+
+Clock::Clock(QString configFolder)
+    : config_(std::move(configFolder)), env_(QProcessEnvironment::systemEnvironment())
 {}
 
 Clock::~Clock()
@@ -131,10 +174,9 @@ Clock::~Clock()
 
 bool Clock::start()
 {
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config_);
-    env.insert("QT_QPA_PLATFORM", "xcb");
-    process_.setProcessEnvironment(env);
+    env_.insert("XDG_CONFIG_HOME", config_);
+    env_.insert("QT_QPA_PLATFORM", "xcb");
+    process_.setProcessEnvironment(env_);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
     process_.start(qEnvironmentVariable("TOLVO_BINARY"), {});
     return process_.waitForStarted(5000);
@@ -164,6 +206,54 @@ std::optional<Window> Clock::waitForWindow(const QString& title, int timeoutMs) 
         QThread::msleep(50);
     } while (!deadline.hasExpired() && isRunning());
     return findWindow(title);
+}
+
+namespace {
+
+// The clock's mapped override-redirect windows: its popup menu when one is open.
+std::optional<QRect> menuOf(qint64 pid)
+{
+    const QStringList ids =
+        run("xdotool", {"search", "--all", "--onlyvisible", "--pid", QString::number(pid)})
+            .split(u'\n', Qt::SkipEmptyParts);
+    for (const QString& id : ids) {
+        const QString info = run("xwininfo", {"-id", id});
+        if (info.contains(QLatin1String("Override Redirect State: yes")))
+            return geometry(id).client;
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<QRect> Clock::waitForMenu(int timeoutMs) const
+{
+    std::optional<QRect> menu;
+    const auto keyboardAtClock = [&] {
+        const qint64 focus = focusWindow();
+        for (const Window& w : windows())
+            if (w.pid == pid() && w.id.toLongLong(nullptr, 16) == focus)
+                return true;
+        return false;
+    };
+    if (!QTest::qWaitFor([&] { return (menu = menuOf(pid())) && keyboardAtClock(); }, timeoutMs)) {
+        qWarning("no menu with the keyboard: menu %s, focus on window %llx",
+                 menu ? "mapped" : "not mapped", focusWindow());
+        return std::nullopt;
+    }
+    return menu;
+}
+
+std::optional<QRect> Clock::openMenu(const Window& main, QPoint at, int timeoutMs) const
+{
+    // Just after a dialog closes, the window manager may not yet have given the
+    // clock back its focus.
+    if (!isActiveWindow(main))
+        activate(main.id);
+    if (!waitForActive(main))
+        return std::nullopt;
+    click(at, 3);
+    return waitForMenu(timeoutMs);
 }
 
 bool Clock::waitForExit(int timeoutMs)

@@ -3,6 +3,7 @@
 #include <QColor>
 #include <QImage>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QRect>
 #include <QString>
 #include <QStringList>
@@ -48,6 +49,16 @@ void closeByWindowManager(const QString& windowId);
 // Clicks the close button on a window's frame.
 void clickCloseButton(const QString& windowId);
 void activate(const QString& windowId);
+// The window manager's active window and the X input focus, as window numbers.
+qint64 activeWindow();
+qint64 focusWindow();
+bool isActiveWindow(const Window& w);
+// Waits until the window manager has made the window active and X gives it the
+// keyboard: keys sent before that may go elsewhere.
+bool waitForActive(const Window& w, int timeoutMs = 10000);
+// Presses a key in an open menu and waits until the menu's picture changes (the
+// highlight moved): the sign that the menu has the keyboard and took the key.
+bool pressInMenu(const QRect& menu, const QString& keys, int timeoutMs = 10000);
 
 // The clock program in a configuration folder of the test's choosing.
 class Clock
@@ -56,21 +67,30 @@ public:
     explicit Clock(QString configFolder);
     ~Clock(); // kills it if still running
 
+    // Its environment: the test's own unless changed before start().
+    QProcessEnvironment& environment() { return env_; }
     bool start();
     // Starts it and waits for the clock window to be mapped.
-    std::optional<Window> open(int timeoutMs = 5000);
+    std::optional<Window> open(int timeoutMs = 20000);
     qint64 pid() const { return process_.processId(); }
     bool isRunning() const { return process_.state() != QProcess::NotRunning; }
     // The first of its windows with this title; waits up to timeoutMs.
-    std::optional<Window> waitForWindow(const QString& title, int timeoutMs = 5000) const;
+    std::optional<Window> waitForWindow(const QString& title, int timeoutMs = 20000) const;
     std::optional<Window> findWindow(const QString& title) const;
-    bool waitForExit(int timeoutMs = 5000);
+    // Its popup menu, once mapped: an override-redirect window of its own, with the
+    // keyboard at the clock. Empty if none comes within timeoutMs.
+    std::optional<QRect> waitForMenu(int timeoutMs = 10000) const;
+    // Opens the menu with the right mouse button at a point of the main window, once
+    // that window is active, and waits for it.
+    std::optional<QRect> openMenu(const Window& main, QPoint at, int timeoutMs = 10000) const;
+    bool waitForExit(int timeoutMs = 20000);
     int exitCode() const { return process_.exitCode(); }
     void signal(int sig);
     QByteArray errors(); // what it printed on standard error
 
 private:
     QString config_;
+    QProcessEnvironment env_;
     QProcess process_;
     QByteArray stderr_;
 };

@@ -2,8 +2,12 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <fcntl.h>
 #include <linux/fs.h>
 #include <sched.h>
@@ -12,6 +16,31 @@
 #include <unistd.h>
 
 namespace FileFaults {
+
+namespace {
+
+bool privateMounts = false;
+
+bool writeProcFile(const char* path, const QByteArray& text)
+{
+    const int fd = ::open(path, O_WRONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool ok = ::write(fd, text.constData(), size_t(text.size())) == text.size();
+    ::close(fd);
+    return ok;
+}
+
+// Whether the immutable flag can be set on this path here: root with the
+// capability, on a file system that has the flag.
+bool immutableWorks(const QString& path)
+{
+    if (!SetImmutable(path, true))
+        return false;
+    return SetImmutable(path, false);
+}
+
+} // namespace
 
 bool SetImmutable(const QString& path, bool on)
 {
@@ -47,12 +76,234 @@ QStringList Entries(const QString& folder)
 
 bool EnterPrivateMountNamespace()
 {
-    if (::unshare(CLONE_NEWNS) != 0 ||
-        ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
-        std::perror("a mount namespace of its own (needs root)");
+    const uid_t uid = ::geteuid();
+    const gid_t gid = ::getegid();
+    if (uid == 0) {
+        if (::unshare(CLONE_NEWNS) != 0) {
+            std::fprintf(stderr, "no mount namespace of its own: %s\n", std::strerror(errno));
+            return false;
+        }
+    } else {
+        // Root inside a user namespace of its own, mapped to this user outside.
+        if (::unshare(CLONE_NEWUSER | CLONE_NEWNS) != 0) {
+            std::fprintf(stderr, "no user and mount namespace of its own: %s\n",
+                         std::strerror(errno));
+            return false;
+        }
+        if (!writeProcFile("/proc/self/setgroups", "deny") ||
+            !writeProcFile("/proc/self/uid_map", "0 " + QByteArray::number(uid) + " 1") ||
+            !writeProcFile("/proc/self/gid_map", "0 " + QByteArray::number(gid) + " 1")) {
+            std::fprintf(stderr, "no user namespace mapping: %s\n", std::strerror(errno));
+            return false;
+        }
+    }
+    // Where "/" is no mount point (a chroot), it cannot be made private, and a
+    // mount made here would show on the rest of the machine: mount nothing then.
+    if (::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0) {
+        std::fprintf(stderr, "mounts not private to this test (\"/\": %s)\n", std::strerror(errno));
         return false;
     }
+    privateMounts = true;
     return true;
+}
+
+bool CanMount()
+{
+    return privateMounts;
+}
+
+Mount::Mount(const QString& target, const char* type, const char* options, unsigned long flags,
+             const QString& source)
+    : target_(QFile::encodeName(target))
+{
+    const QByteArray src = source.isEmpty() ? QByteArray(type) : QFile::encodeName(source);
+    ok_ = ::mount(src.constData(), target_.constData(), type, flags, options) == 0;
+    if (!ok_)
+        qWarning("mount %s: %s", target_.constData(), std::strerror(errno));
+}
+
+Mount::~Mount()
+{
+    unmount();
+}
+
+bool Mount::remountReadOnly()
+{
+    return ok_ && ::mount(nullptr, target_.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY,
+                          nullptr) == 0;
+}
+
+bool Mount::unmount()
+{
+    if (!ok_)
+        return true;
+    ok_ = false;
+    return ::umount2(target_.constData(), MNT_DETACH) == 0;
+}
+
+QString Injector::Library()
+{
+    return QStringLiteral(TOLVO_FAULTSHIM);
+}
+
+bool Injector::InThisProcess()
+{
+    QFile maps("/proc/self/maps");
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains(QFile::encodeName(Library()));
+}
+
+namespace {
+
+QByteArray withPreload(const QByteArray& old)
+{
+    const QByteArray lib = QFile::encodeName(Injector::Library());
+    return old.isEmpty() ? lib : lib + ' ' + old;
+}
+
+// The sanitizer's runtime would otherwise insist on being loaded first.
+QByteArray withAsanOrder(const QByteArray& old)
+{
+    return old.isEmpty() ? QByteArray("verify_asan_link_order=0")
+                         : old + ":verify_asan_link_order=0";
+}
+
+} // namespace
+
+void Injector::PreloadIntoThisProcess(char** argv)
+{
+    if (InThisProcess() || !QFile::exists(Library()))
+        return;
+    ::setenv("LD_PRELOAD", withPreload(qgetenv("LD_PRELOAD")).constData(), 1);
+    ::setenv("ASAN_OPTIONS", withAsanOrder(qgetenv("ASAN_OPTIONS")).constData(), 1);
+    ::execv("/proc/self/exe", argv);
+    std::perror("running again with the fault library");
+}
+
+Injector::Injector() : control_(dir_.path() + "/faults")
+{
+    if (InThisProcess())
+        qputenv("TOLVO_FAULTS", QFile::encodeName(control_));
+}
+
+Injector::~Injector()
+{
+    clear();
+    if (InThisProcess())
+        qunsetenv("TOLVO_FAULTS");
+}
+
+void Injector::addTo(QProcessEnvironment& env) const
+{
+    env.insert("LD_PRELOAD", withPreload(env.value("LD_PRELOAD").toLocal8Bit()));
+    env.insert("ASAN_OPTIONS", withAsanOrder(env.value("ASAN_OPTIONS").toLocal8Bit()));
+    env.insert("TOLVO_FAULTS", control_);
+}
+
+bool Injector::refuse(const QString& rule, const QString& path)
+{
+    QFile old(control_);
+    QByteArray rules = old.open(QIODevice::ReadOnly) ? old.readAll() : QByteArray();
+    old.close();
+    rules += QFile::encodeName(rule + ' ' + QFileInfo(path).canonicalFilePath()) + '\n';
+    // Replaced whole, so that a process reading it never sees half a line.
+    QSaveFile f(control_);
+    return f.open(QIODevice::WriteOnly) && f.write(rules) == rules.size() && f.flush() &&
+           f.commit();
+}
+
+bool Injector::clear()
+{
+    return !QFile::exists(control_) || QFile::remove(control_);
+}
+
+bool Refusal::NeedsInjector(Fault fault, const QString& folder, bool ownFileSystem)
+{
+    switch (fault) {
+    case Fault::FullDisk:
+        return !ownFileSystem;
+    case Fault::ReadOnly:
+        return !CanMount();
+    case Fault::ImmutableFile:
+    case Fault::ImmutableFolder:
+        return !immutableWorks(folder);
+    }
+    return true;
+}
+
+Refusal::Refusal(Fault fault, const QString& folder, bool ownFileSystem, Injector& injector)
+    : fault_(fault), folder_(folder), injector_(injector)
+{
+    const QString ini = folder + "/Tolvo.ini";
+    if (!NeedsInjector(fault, folder, ownFileSystem)) {
+        switch (fault) {
+        case Fault::FullDisk:
+            means_ = "its own small tmpfs, filled";
+            ok_ = FillDisk(folder);
+            break;
+        case Fault::ReadOnly:
+            means_ = "a read-only bind mount";
+            readOnly_.emplace(folder, nullptr, nullptr, MS_BIND, folder);
+            ok_ = readOnly_->remountReadOnly();
+            break;
+        case Fault::ImmutableFile:
+            means_ = "the immutable flag on the file";
+            ok_ = SetImmutable(ini, true);
+            break;
+        case Fault::ImmutableFolder:
+            means_ = "the immutable flag on the folder";
+            ok_ = SetImmutable(folder, true);
+            break;
+        }
+        return;
+    }
+    if (!QFile::exists(Injector::Library()))
+        return; // no means at all: means() stays empty
+    injected_ = true;
+    switch (fault) {
+    case Fault::FullDisk:
+        means_ = "injected: writes fail with ENOSPC";
+        ok_ = injector.refuse("full", folder);
+        break;
+    case Fault::ReadOnly:
+        means_ = "injected: changes fail with EROFS";
+        ok_ = injector.refuse("read-only", folder);
+        break;
+    case Fault::ImmutableFile:
+        means_ = "injected: the file's changes fail with EPERM";
+        ok_ = injector.refuse("immutable-file", ini);
+        break;
+    case Fault::ImmutableFolder:
+        means_ = "injected: the folder's changes fail with EPERM";
+        ok_ = injector.refuse("immutable-folder", folder);
+        break;
+    }
+}
+
+Refusal::~Refusal()
+{
+    lift();
+}
+
+bool Refusal::lift()
+{
+    if (lifted_ || !ok_)
+        return true;
+    lifted_ = true;
+    if (injected_)
+        return injector_.clear();
+    switch (fault_) {
+    case Fault::FullDisk:
+        return QFile::remove(folder_ + "/filler");
+    case Fault::ReadOnly:
+        return readOnly_->unmount();
+    case Fault::ImmutableFile:
+        return SetImmutable(folder_ + "/Tolvo.ini", false);
+    case Fault::ImmutableFolder:
+        return SetImmutable(folder_, false);
+    }
+    return false;
 }
 
 } // namespace FileFaults

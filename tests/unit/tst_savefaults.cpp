@@ -8,14 +8,14 @@
 #include <QDir>
 #include <QtTest>
 
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/mount.h>
-#include <unistd.h>
+Q_DECLARE_METATYPE(FileFaults::Fault)
+
+#include <optional>
 
 // Saves that the file system refuses: the error is raised, the old file stays
-// whole and unchanged and no temporary file is left. Runs as root in a mount
-// namespace of its own, so its mounts are invisible to the rest of the machine.
+// whole and unchanged and no temporary file is left. Each fault is made by the
+// kernel where this process may (in a mount namespace of its own, invisible to the
+// rest of the machine), else injected at the system calls.
 class TestSaveFaults : public QObject
 {
     Q_OBJECT
@@ -26,36 +26,8 @@ private slots:
 
 private:
     FakeClockWindow window_;
+    FileFaults::Injector injector_;
 };
-
-namespace {
-
-// A mount that lasts for the scope.
-class Mount
-{
-public:
-    Mount(const QString& target, const char* type, const char* options, unsigned long flags,
-          const QString& source = {})
-        : target_(QFile::encodeName(target))
-    {
-        const QByteArray src = source.isEmpty() ? QByteArray(type) : QFile::encodeName(source);
-        ok_ = ::mount(src.constData(), target_.constData(), type, flags, options) == 0;
-        if (!ok_)
-            qWarning("mount %s: %s", target_.constData(), strerror(errno));
-    }
-    ~Mount()
-    {
-        if (ok_)
-            ::umount2(target_.constData(), MNT_DETACH);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    QByteArray target_;
-    bool ok_ = false;
-};
-
-} // namespace
 
 void TestSaveFaults::init()
 {
@@ -69,40 +41,34 @@ void TestSaveFaults::init()
 
 void TestSaveFaults::refused_data()
 {
-    QTest::addColumn<QString>("fault");
-    QTest::newRow("full disk") << "full";
-    QTest::newRow("immutable file") << "immutable file";
-    QTest::newRow("immutable folder") << "immutable folder";
-    QTest::newRow("read-only bind mount") << "read-only";
+    using FileFaults::Fault;
+    QTest::addColumn<Fault>("fault");
+    QTest::newRow("full disk") << Fault::FullDisk;
+    QTest::newRow("immutable file") << Fault::ImmutableFile;
+    QTest::newRow("immutable folder") << Fault::ImmutableFolder;
+    QTest::newRow("read-only file system") << Fault::ReadOnly;
 }
 
 void TestSaveFaults::refused()
 {
-    QFETCH(QString, fault);
+    QFETCH(FileFaults::Fault, fault);
     TempConfig config;
     // A small file system of the test's own, so that it can be filled and flagged.
-    Mount tmpfs(config.folder(), "tmpfs", "size=256k", 0);
-    QVERIFY(tmpfs.ok());
+    std::optional<FileFaults::Mount> tmpfs;
+    if (FileFaults::CanMount()) {
+        tmpfs.emplace(config.folder(), "tmpfs", "size=256k");
+        QVERIFY(tmpfs->ok());
+    }
     config.writeIni("; the user's note\n[Properties]\nMainColor=65280\n");
     SaveSettings();
     const QByteArray old = config.readIni();
     QVERIFY(old.startsWith("; the user's note\n[Properties]\nMainColor=16711680\n"));
 
-    std::optional<Mount> readOnly;
-    if (fault == "full") {
-        QVERIFY(FileFaults::FillDisk(config.folder()));
-    } else if (fault == "immutable file") {
-        QVERIFY(FileFaults::SetImmutable(config.iniPath(), true));
-    } else if (fault == "immutable folder") {
-        QVERIFY(FileFaults::SetImmutable(config.folder(), true));
-    } else {
-        readOnly.emplace(config.folder(), nullptr, nullptr, MS_BIND, config.folder());
-        QVERIFY(readOnly->ok());
-        QCOMPARE(::mount(nullptr, QFile::encodeName(config.folder()).constData(), nullptr,
-                         MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr),
-                 0);
-        QVERIFY(::access(QFile::encodeName(config.iniPath()).constData(), W_OK) != 0);
-    }
+    FileFaults::Refusal refusal(fault, config.folder(), tmpfs.has_value(), injector_);
+    if (refusal.means().isEmpty())
+        QSKIP("no means to make this fault here");
+    qInfo("made by %s", qPrintable(refusal.means()));
+    QVERIFY(refusal.ok());
     const QStringList before = FileFaults::Entries(config.folder());
 
     Settings.MainColor = clRed;
@@ -120,22 +86,15 @@ void TestSaveFaults::refused()
     QVERIFY(before.contains("Tolvo.ini.lock"));
 
     // Once the fault is gone, the next save works.
-    if (fault == "full")
-        QVERIFY(QFile::remove(config.folder() + "/filler"));
-    else if (fault == "immutable file")
-        QVERIFY(FileFaults::SetImmutable(config.iniPath(), false));
-    else if (fault == "immutable folder")
-        QVERIFY(FileFaults::SetImmutable(config.folder(), false));
-    else
-        readOnly.reset();
+    QVERIFY(refusal.lift());
     SaveSettings();
     QVERIFY(config.readIni().contains("MainColor=255\nMainFont=Liberation Sans\n"));
 }
 
 int main(int argc, char** argv)
 {
-    if (!FileFaults::EnterPrivateMountNamespace())
-        return 1;
+    FileFaults::Injector::PreloadIntoThisProcess(argv);
+    FileFaults::EnterPrivateMountNamespace();
     TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Tolvo Clock"));
     TestSaveFaults tc;

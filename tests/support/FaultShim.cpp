@@ -1,0 +1,579 @@
+// Preloaded into a process (LD_PRELOAD) to make the file system refuse writes in
+// one folder the way the kernel does, where the test may not mount, flag or fill
+// anything itself. Every other path and descriptor passes straight through.
+//
+// TOLVO_FAULTS names a control file, read afresh at each call that names a path;
+// each of its lines is "<fault> <absolute path>":
+//   full PATH              writes to files opened under PATH fail with ENOSPC
+//   read-only PATH         anything that would change PATH or below fails with EROFS
+//   immutable-folder PATH  entries of PATH cannot be added, removed or renamed (EPERM)
+//   immutable-file PATH    PATH cannot be opened for writing, replaced or removed (EPERM)
+// A missing or empty control file refuses nothing.
+
+#include <atomic>
+#include <cerrno>
+#include <climits>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/uio.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+enum Kind
+{
+    Full,
+    ReadOnly,
+    ImmutableFolder,
+    ImmutableFile
+};
+
+struct Rule
+{
+    Kind kind;
+    std::string path;
+};
+
+// Descriptors opened under a full folder.
+constexpr int MaxFd = 1 << 16;
+std::atomic<bool> fullFd[MaxFd];
+
+template <typename F> F real(F, const char* name)
+{
+    return reinterpret_cast<F>(::dlsym(RTLD_NEXT, name));
+}
+
+#define REAL(name) static const auto real_##name = real(&::name, #name)
+
+// The control file, read with raw system calls so that no call of ours comes back here.
+std::vector<Rule> rules()
+{
+    std::vector<Rule> out;
+    const char* control = std::getenv("TOLVO_FAULTS");
+    if (!control || !*control)
+        return out;
+    const int fd = int(::syscall(SYS_openat, AT_FDCWD, control, O_RDONLY | O_CLOEXEC));
+    if (fd < 0)
+        return out;
+    std::string text;
+    char buf[4096];
+    for (;;) {
+        const long n = ::syscall(SYS_read, fd, buf, sizeof buf);
+        if (n <= 0)
+            break;
+        text.append(buf, size_t(n));
+    }
+    ::syscall(SYS_close, fd);
+    size_t at = 0;
+    while (at < text.size()) {
+        size_t end = text.find('\n', at);
+        if (end == std::string::npos)
+            end = text.size();
+        const std::string line = text.substr(at, end - at);
+        at = end + 1;
+        const size_t space = line.find(' ');
+        if (space == std::string::npos)
+            continue;
+        const std::string kind = line.substr(0, space);
+        Rule r{Full, line.substr(space + 1)};
+        if (kind == "full")
+            r.kind = Full;
+        else if (kind == "read-only")
+            r.kind = ReadOnly;
+        else if (kind == "immutable-folder")
+            r.kind = ImmutableFolder;
+        else if (kind == "immutable-file")
+            r.kind = ImmutableFile;
+        else
+            continue;
+        out.push_back(r);
+    }
+    return out;
+}
+
+std::string folderOf(int dirfd)
+{
+    char buf[PATH_MAX];
+    if (dirfd == AT_FDCWD)
+        return ::getcwd(buf, sizeof buf) ? std::string(buf) : std::string();
+    const std::string link = "/proc/self/fd/" + std::to_string(dirfd);
+    const ssize_t n = ::readlink(link.c_str(), buf, sizeof buf - 1);
+    return n > 0 ? std::string(buf, size_t(n)) : std::string();
+}
+
+// The absolute path a call names, its folder resolved through symbolic links.
+std::string resolve(int dirfd, const char* path)
+{
+    if (!path)
+        return {};
+    std::string p = path;
+    if (p.empty())
+        return {};
+    if (p[0] != '/')
+        p = folderOf(dirfd) + "/" + p;
+    while (p.size() > 1 && p.back() == '/')
+        p.pop_back();
+    const size_t slash = p.rfind('/');
+    std::string folder = slash == 0 ? std::string("/") : p.substr(0, slash);
+    const std::string name = p.substr(slash + 1);
+    if (char* r = ::realpath(folder.c_str(), nullptr)) {
+        folder = r;
+        std::free(r);
+    }
+    if (name == "." || name == "..") {
+        if (char* r = ::realpath(p.c_str(), nullptr)) {
+            p = r;
+            std::free(r);
+            return p;
+        }
+    }
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+bool under(const std::string& p, const std::string& folder)
+{
+    return p == folder || (p.size() > folder.size() && p.compare(0, folder.size(), folder) == 0 &&
+                           p[folder.size()] == '/');
+}
+
+std::string parentOf(const std::string& p)
+{
+    const size_t slash = p.rfind('/');
+    return slash == 0 ? std::string("/") : p.substr(0, slash);
+}
+
+bool exists(const std::string& p)
+{
+    struct stat st;
+    return ::syscall(SYS_newfstatat, AT_FDCWD, p.c_str(), &st, AT_SYMLINK_NOFOLLOW) == 0;
+}
+
+enum class Change
+{
+    Create,  // a new entry: a file, folder or link
+    Remove,  // an entry goes: unlink, rmdir, the source of a rename
+    Replace, // the target of a rename
+    Write,   // the file's contents or attributes
+};
+
+// The error a change to the path meets, or 0.
+int refusal(const std::vector<Rule>& rules, const std::string& p, Change change)
+{
+    if (p.empty())
+        return 0;
+    for (const Rule& r : rules) {
+        switch (r.kind) {
+        case Full:
+            break;
+        case ReadOnly:
+            if (under(p, r.path))
+                return EROFS;
+            break;
+        case ImmutableFolder:
+            // Its entries stay as they are; the files in it may still be written.
+            if (parentOf(p) == r.path && change != Change::Write)
+                return EPERM;
+            if (p == r.path && change != Change::Create)
+                return EPERM;
+            break;
+        case ImmutableFile:
+            if (p == r.path)
+                return EPERM;
+            break;
+        }
+    }
+    return 0;
+}
+
+int refusal(int dirfd, const char* path, Change change)
+{
+    const std::vector<Rule> r = rules();
+    return r.empty() ? 0 : refusal(r, resolve(dirfd, path), change);
+}
+
+bool writes(int flags)
+{
+    return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC));
+}
+
+// An open the rules let through marks its descriptor when it writes into a full folder.
+class Open
+{
+public:
+    Open(int dirfd, const char* path, int flags) : flags_(flags)
+    {
+        if (!writes(flags))
+            return;
+        rules_ = rules();
+        if (rules_.empty())
+            return;
+        path_ = resolve(dirfd, path);
+        const bool creates = (flags & O_CREAT) && !exists(path_);
+        error_ = refusal(rules_, path_, creates ? Change::Create : Change::Write);
+    }
+    bool refused() const
+    {
+        if (error_)
+            errno = error_;
+        return error_ != 0;
+    }
+    int opened(int fd) const
+    {
+        if (fd < 0 || fd >= MaxFd)
+            return fd;
+        bool inFull = false;
+        for (const Rule& r : rules_)
+            inFull = inFull || (r.kind == Full && under(path_, r.path));
+        fullFd[fd] = writes(flags_) && inFull;
+        return fd;
+    }
+
+private:
+    int flags_;
+    std::vector<Rule> rules_;
+    std::string path_;
+    int error_ = 0;
+};
+
+bool full(int fd)
+{
+    if (fd >= 0 && fd < MaxFd && fullFd[fd]) {
+        errno = ENOSPC;
+        return true;
+    }
+    return false;
+}
+
+int fail(int e)
+{
+    errno = e;
+    return -1;
+}
+
+int modeArg(int flags, va_list ap)
+{
+    // As the C library's own test: a mode comes with O_CREAT or a whole O_TMPFILE.
+    return ((flags & O_CREAT) || (flags & O_TMPFILE) == O_TMPFILE) ? va_arg(ap, int) : 0;
+}
+
+} // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...)
+{
+    REAL(open);
+    va_list ap;
+    va_start(ap, flags);
+    const int mode = modeArg(flags, ap);
+    va_end(ap);
+    const Open o(AT_FDCWD, path, flags);
+    if (o.refused())
+        return -1;
+    return o.opened(real_open(path, flags, mode));
+}
+
+int open64(const char* path, int flags, ...)
+{
+    REAL(open64);
+    va_list ap;
+    va_start(ap, flags);
+    const int mode = modeArg(flags, ap);
+    va_end(ap);
+    const Open o(AT_FDCWD, path, flags);
+    if (o.refused())
+        return -1;
+    return o.opened(real_open64(path, flags, mode));
+}
+
+int openat(int dirfd, const char* path, int flags, ...)
+{
+    REAL(openat);
+    va_list ap;
+    va_start(ap, flags);
+    const int mode = modeArg(flags, ap);
+    va_end(ap);
+    const Open o(dirfd, path, flags);
+    if (o.refused())
+        return -1;
+    return o.opened(real_openat(dirfd, path, flags, mode));
+}
+
+int openat64(int dirfd, const char* path, int flags, ...)
+{
+    REAL(openat64);
+    va_list ap;
+    va_start(ap, flags);
+    const int mode = modeArg(flags, ap);
+    va_end(ap);
+    const Open o(dirfd, path, flags);
+    if (o.refused())
+        return -1;
+    return o.opened(real_openat64(dirfd, path, flags, mode));
+}
+
+int creat(const char* path, mode_t mode)
+{
+    return open(path, O_CREAT | O_WRONLY | O_TRUNC, mode);
+}
+
+int creat64(const char* path, mode_t mode)
+{
+    return open64(path, O_CREAT | O_WRONLY | O_TRUNC, mode);
+}
+
+// The fortified entry points that _FORTIFY_SOURCE builds call.
+int __open_2(const char* path, int flags)
+{
+    return open(path, flags);
+}
+
+int __open64_2(const char* path, int flags)
+{
+    return open64(path, flags);
+}
+
+int __openat_2(int dirfd, const char* path, int flags)
+{
+    return openat(dirfd, path, flags);
+}
+
+int __openat64_2(int dirfd, const char* path, int flags)
+{
+    return openat64(dirfd, path, flags);
+}
+
+// The C library opens these files itself, past the calls above.
+int mkostemps(char* tmpl, int suffixlen, int flags)
+{
+    REAL(mkostemps);
+    const Open o(AT_FDCWD, tmpl, O_RDWR | O_CREAT);
+    if (o.refused())
+        return -1;
+    return o.opened(real_mkostemps(tmpl, suffixlen, flags));
+}
+
+int mkostemps64(char* tmpl, int suffixlen, int flags)
+{
+    return mkostemps(tmpl, suffixlen, flags);
+}
+
+int mkstemps(char* tmpl, int suffixlen)
+{
+    return mkostemps(tmpl, suffixlen, 0);
+}
+
+int mkstemps64(char* tmpl, int suffixlen)
+{
+    return mkostemps(tmpl, suffixlen, 0);
+}
+
+int mkostemp(char* tmpl, int flags)
+{
+    return mkostemps(tmpl, 0, flags);
+}
+
+int mkostemp64(char* tmpl, int flags)
+{
+    return mkostemps(tmpl, 0, flags);
+}
+
+int mkstemp(char* tmpl)
+{
+    return mkostemps(tmpl, 0, 0);
+}
+
+int mkstemp64(char* tmpl)
+{
+    return mkostemps(tmpl, 0, 0);
+}
+
+int close(int fd)
+{
+    REAL(close);
+    if (fd >= 0 && fd < MaxFd)
+        fullFd[fd] = false;
+    return real_close(fd);
+}
+
+ssize_t write(int fd, const void* buf, size_t n)
+{
+    REAL(write);
+    if (n > 0 && full(fd))
+        return -1;
+    return real_write(fd, buf, n);
+}
+
+ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset)
+{
+    REAL(pwrite);
+    if (n > 0 && full(fd))
+        return -1;
+    return real_pwrite(fd, buf, n, offset);
+}
+
+ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t offset)
+{
+    REAL(pwrite64);
+    if (n > 0 && full(fd))
+        return -1;
+    return real_pwrite64(fd, buf, n, offset);
+}
+
+ssize_t writev(int fd, const struct iovec* iov, int count)
+{
+    REAL(writev);
+    if (count > 0 && full(fd))
+        return -1;
+    return real_writev(fd, iov, count);
+}
+
+int fallocate(int fd, int mode, off_t offset, off_t len)
+{
+    REAL(fallocate);
+    if (full(fd))
+        return -1;
+    return real_fallocate(fd, mode, offset, len);
+}
+
+int posix_fallocate(int fd, off_t offset, off_t len)
+{
+    REAL(posix_fallocate);
+    if (fd >= 0 && fd < MaxFd && fullFd[fd])
+        return ENOSPC;
+    return real_posix_fallocate(fd, offset, len);
+}
+
+int ftruncate(int fd, off_t length)
+{
+    REAL(ftruncate);
+    struct stat st;
+    if (full(fd) && ::fstat(fd, &st) == 0 && length > st.st_size)
+        return -1;
+    return real_ftruncate(fd, length);
+}
+
+int renameat2(int olddirfd, const char* oldpath, int newdirfd, const char* newpath,
+              unsigned int flags)
+{
+    REAL(renameat2);
+    const std::vector<Rule> r = rules();
+    if (!r.empty()) {
+        const std::string from = resolve(olddirfd, oldpath), to = resolve(newdirfd, newpath);
+        if (const int e = refusal(r, from, Change::Remove))
+            return fail(e);
+        if (const int e = refusal(r, to, exists(to) ? Change::Replace : Change::Create))
+            return fail(e);
+    }
+    return real_renameat2(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+int renameat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath)
+{
+    return renameat2(olddirfd, oldpath, newdirfd, newpath, 0);
+}
+
+int rename(const char* oldpath, const char* newpath)
+{
+    return renameat2(AT_FDCWD, oldpath, AT_FDCWD, newpath, 0);
+}
+
+int unlinkat(int dirfd, const char* path, int flags)
+{
+    REAL(unlinkat);
+    if (const int e = refusal(dirfd, path, Change::Remove))
+        return fail(e);
+    return real_unlinkat(dirfd, path, flags);
+}
+
+int unlink(const char* path)
+{
+    return unlinkat(AT_FDCWD, path, 0);
+}
+
+int rmdir(const char* path)
+{
+    return unlinkat(AT_FDCWD, path, AT_REMOVEDIR);
+}
+
+int remove(const char* path)
+{
+    struct stat st;
+    if (::lstat(path, &st) == 0 && S_ISDIR(st.st_mode))
+        return rmdir(path);
+    return unlink(path);
+}
+
+int mkdirat(int dirfd, const char* path, mode_t mode)
+{
+    REAL(mkdirat);
+    const std::vector<Rule> r = rules();
+    if (!r.empty()) {
+        const std::string p = resolve(dirfd, path);
+        if (!exists(p))
+            if (const int e = refusal(r, p, Change::Create))
+                return fail(e);
+    }
+    return real_mkdirat(dirfd, path, mode);
+}
+
+int mkdir(const char* path, mode_t mode)
+{
+    return mkdirat(AT_FDCWD, path, mode);
+}
+
+int linkat(int olddirfd, const char* oldpath, int newdirfd, const char* newpath, int flags)
+{
+    REAL(linkat);
+    if (const int e = refusal(newdirfd, newpath, Change::Create))
+        return fail(e);
+    return real_linkat(olddirfd, oldpath, newdirfd, newpath, flags);
+}
+
+int link(const char* oldpath, const char* newpath)
+{
+    return linkat(AT_FDCWD, oldpath, AT_FDCWD, newpath, 0);
+}
+
+int symlinkat(const char* target, int dirfd, const char* path)
+{
+    REAL(symlinkat);
+    if (const int e = refusal(dirfd, path, Change::Create))
+        return fail(e);
+    return real_symlinkat(target, dirfd, path);
+}
+
+int symlink(const char* target, const char* path)
+{
+    return symlinkat(target, AT_FDCWD, path);
+}
+
+int fchmodat(int dirfd, const char* path, mode_t mode, int flags)
+{
+    REAL(fchmodat);
+    if (const int e = refusal(dirfd, path, Change::Write))
+        return fail(e);
+    return real_fchmodat(dirfd, path, mode, flags);
+}
+
+int chmod(const char* path, mode_t mode)
+{
+    return fchmodat(AT_FDCWD, path, mode, 0);
+}
+
+int truncate(const char* path, off_t length)
+{
+    REAL(truncate);
+    if (const int e = refusal(AT_FDCWD, path, Change::Write))
+        return fail(e);
+    return real_truncate(path, length);
+}
+
+} // extern "C"
