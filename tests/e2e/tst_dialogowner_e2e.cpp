@@ -51,27 +51,6 @@ QString allowedActions(const Window& w)
     return property(w, QStringLiteral("_NET_WM_ALLOWED_ACTIONS"));
 }
 
-qint64 activeWindow()
-{
-    return run("xdotool", {"getactivewindow"}).trimmed().toLongLong();
-}
-
-// Opens the menu's command (counted from its top) and waits for the dialog to
-// be active.
-std::optional<Window> openFromMenu(const Clock& clock, const Window& main, int item,
-                                   const QString& title)
-{
-    click(geometry(main.id).client.center(), 3);
-    QTest::qWait(300); // the menu maps asynchronously; keys before that go to the clock
-    for (int i = 0; i < item; ++i)
-        key("Down");
-    key("Return");
-    auto dialog = clock.waitForWindow(title);
-    if (dialog && !QTest::qWaitFor([&] { return activeWindow() == number(dialog->id); }, 5000))
-        return std::nullopt;
-    return dialog;
-}
-
 } // namespace
 
 void TestDialogOwnerE2E::dialogBelongsToTheClock_data()
@@ -95,7 +74,7 @@ void TestDialogOwnerE2E::dialogBelongsToTheClock()
     const auto main = clock.open();
     QVERIFY(main);
     QTRY_COMPARE(wmState(*main), QStringLiteral("Normal"));
-    const auto dialog = openFromMenu(clock, *main, item, title);
+    const auto dialog = clock.openFromMenu(*main, item, title);
     QVERIFY(dialog);
 
     QCOMPARE(transientFor(*dialog), number(main->id));
@@ -128,11 +107,11 @@ void TestDialogOwnerE2E::dialogBelongsToTheClock()
     activate(main->id);
     QTRY_COMPARE(wmState(*main), QStringLiteral("Normal"));
     QTRY_COMPARE(wmState(*dialog), QStringLiteral("Normal"));
-    QTRY_COMPARE(activeWindow(), number(dialog->id));
+    QVERIFY(waitForActive(*dialog));
 
     key("Escape");
     QTRY_VERIFY(!clock.findWindow(title));
-    QTRY_COMPARE(activeWindow(), number(main->id));
+    QVERIFY(waitForActive(*main));
     key("alt+F4");
     QVERIFY(clock.waitForExit());
     QCOMPARE(clock.exitCode(), 0);

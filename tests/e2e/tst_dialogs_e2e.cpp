@@ -43,23 +43,6 @@ QRect panelInside(const Window& w)
     return geometry(w.id).client.adjusted(4, 4, -4, -4);
 }
 
-// The command's item, counted from the top of the clock's menu.
-std::optional<Window> openFromMenu(const Clock& clock, const Window& main, int item,
-                                   const QString& title)
-{
-    const auto menu = clock.openMenu(main, geometry(main.id).client.center() + QPoint(-80, 0));
-    if (!menu)
-        return std::nullopt;
-    for (int i = 0; i < item; ++i)
-        if (!pressInMenu(*menu, "Down"))
-            return std::nullopt;
-    key("Return");
-    auto dialog = clock.waitForWindow(title, 10000);
-    if (dialog && !waitForActive(*dialog))
-        return std::nullopt;
-    return dialog;
-}
-
 // The clock's other window with the application's title: the error box.
 std::optional<Window> errorBox(const Clock& clock, const Window& main)
 {
@@ -100,7 +83,7 @@ void TestDialogsE2E::optionsSizeFollowsTheScreen()
     const auto main = clock.open();
     QVERIFY(main);
 
-    const auto dialog = openFromMenu(clock, *main, 1, "Options");
+    const auto dialog = clock.openFromMenu(*main, 1, "Options");
     QVERIFY(dialog);
     const Geometry g = geometry(dialog->id);
     QCOMPARE(g.client.size(), options);
@@ -118,7 +101,7 @@ void TestDialogsE2E::optionsSizeFollowsTheScreen()
     key("Escape");
     QTRY_VERIFY(!clock.findWindow("Options"));
 
-    const auto aboutBox = openFromMenu(clock, *main, 2, "About");
+    const auto aboutBox = clock.openFromMenu(*main, 2, "About");
     QVERIFY(aboutBox);
     QCOMPARE(geometry(aboutBox->id).client.size(), about);
     key("Escape");
@@ -131,7 +114,7 @@ void TestDialogsE2E::reopensWhereLeft()
     Clock clock(config.folder());
     const auto main = clock.open();
     QVERIFY(main);
-    auto dialog = openFromMenu(clock, *main, 1, "Options");
+    auto dialog = clock.openFromMenu(*main, 1, "Options");
     QVERIFY(dialog);
     // Moved by the user, through the window manager.
     run("xdotool", {"windowmove", QString::number(number(dialog->id)), "100", "120"});
@@ -140,7 +123,7 @@ void TestDialogsE2E::reopensWhereLeft()
     key("Escape");
     QTRY_VERIFY(!clock.findWindow("Options"));
 
-    dialog = openFromMenu(clock, *main, 1, "Options");
+    dialog = clock.openFromMenu(*main, 1, "Options");
     QVERIFY(dialog);
     QTRY_COMPARE(geometry(dialog->id).frame, left);
 }
@@ -152,7 +135,7 @@ void TestDialogsE2E::pickColourWithTheKeyboard()
     const auto main = clock.open();
     QVERIFY(main);
     QTRY_COMPARE(dominantColor(panelInside(*main)), QColor(0, 0, 255));
-    const auto dialog = openFromMenu(clock, *main, 1, "Options");
+    const auto dialog = clock.openFromMenu(*main, 1, "Options");
     QVERIFY(dialog);
 
     // From OK, the keyboard order reaches the colour box at the third Tab.
@@ -181,7 +164,7 @@ void TestDialogsE2E::typedPrefixesShowTheErrorBox()
     const auto main = clock.open();
     QVERIFY(main);
     QTRY_COMPARE(dominantColor(panelInside(*main)), QColor(255, 0, 0));
-    const auto dialog = openFromMenu(clock, *main, 1, "Options");
+    const auto dialog = clock.openFromMenu(*main, 1, "Options");
     QVERIFY(dialog);
     key("Tab");
     key("Tab");
@@ -214,7 +197,7 @@ void TestDialogsE2E::tickAndSaveNow()
     Clock clock(config.folder());
     const auto main = clock.open();
     QVERIFY(main);
-    const auto dialog = openFromMenu(clock, *main, 1, "Options");
+    const auto dialog = clock.openFromMenu(*main, 1, "Options");
     QVERIFY(dialog);
 
     key("Tab");   // "Save Settings On Exit"
@@ -244,7 +227,7 @@ void TestDialogsE2E::aboutClosesWithEnter()
     Clock clock(config.folder());
     const auto main = clock.open();
     QVERIFY(main);
-    const auto about = openFromMenu(clock, *main, 2, "About");
+    const auto about = clock.openFromMenu(*main, 2, "About");
     QVERIFY(about);
     key("Return");
     QTRY_VERIFY(!clock.findWindow("About"));

@@ -1,11 +1,11 @@
 #include "app/Main.h"
 #include "dialogs/Options.h"
+#include "platform/Application.h"
 #include "settings/Settings.h"
 #include "tests/gui/ModalWatcher.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/FileFaults.h"
 #include "tests/support/TempConfig.h"
-#include "tests/support/TestMain.h"
 
 #include <QMessageBox>
 #include <QPushButton>
@@ -23,8 +23,7 @@ extern "C" const char* __lsan_default_suppressions()
 
 // "Save Settings Now" in a folder that refuses every write: the error box, the
 // dialog still open, the old file whole, and, in the sanitized build, nothing
-// left behind by the error on its way to the error box. Needs root, for the
-// immutable flag.
+// left behind by the error on its way to the error box.
 class TestSaveNow : public QObject
 {
     Q_OBJECT
@@ -35,26 +34,6 @@ private slots:
 };
 
 namespace {
-
-// The folder refuses writes for the scope.
-class Immutable
-{
-public:
-    explicit Immutable(QString path) : path_(std::move(path))
-    {
-        ok_ = FileFaults::SetImmutable(path_, true);
-    }
-    ~Immutable()
-    {
-        if (ok_)
-            FileFaults::SetImmutable(path_, false);
-    }
-    bool ok() const { return ok_; }
-
-private:
-    QString path_;
-    bool ok_ = false;
-};
 
 // Memory that nothing points to any more, found now; zero when there is none or
 // when the build has no leak checker.
@@ -103,15 +82,19 @@ void TestSaveNow::refusedSaveReportedAndNothingLeaks()
     QVERIFY(QTest::qWaitForWindowActive(&options));
     const QStringList entries = FileFaults::Entries(config.folder());
 
-    Immutable refusing(config.folder());
-    if (!refusing.ok())
-        QSKIP("the immutable flag needs root and a file system that has it");
+    FileFaults::Injector injector;
+    FileFaults::Refusal refusing(FileFaults::Fault::ImmutableFolder, config.folder(), false,
+                                 injector);
+    if (refusing.means().isEmpty())
+        QSKIP("no means to make the folder refuse writes here");
+    qInfo("made by %s", qPrintable(refusing.means()));
+    QVERIFY(refusing.ok());
     QCOMPARE(leaksNow(), 0);
 
     QStringList shown;
     ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {
-        shown << box->windowTitle() + u'|' + box->text();
-        QCOMPARE(box->icon(), QMessageBox::Critical);
+        shown << box->windowTitle() + u'|' + box->text() +
+                     (box->icon() == QMessageBox::Critical ? "|critical" : "|other icon");
         box->accept();
     });
     QStringList expected;
@@ -122,7 +105,7 @@ void TestSaveNow::refusedSaveReportedAndNothingLeaks()
         } else {
             QTest::mouseClick(options.Button3, Qt::LeftButton);
         }
-        expected << QStringLiteral("Tolvo Clock|Unable to write to Tolvo.ini.");
+        expected << QStringLiteral("Tolvo Clock|Unable to write to Tolvo.ini.|critical");
         QCOMPARE(shown, expected);
         QVERIFY(options.isVisible());
     }
@@ -131,5 +114,14 @@ void TestSaveNow::refusedSaveReportedAndNothingLeaks()
     QCOMPARE(FileFaults::Entries(config.folder()), entries);
 }
 
-TOLVO_TEST_MAIN(TestSaveNow)
+int main(int argc, char** argv)
+{
+    // Where the folder cannot be flagged, the refusal is injected into this process.
+    FileFaults::Injector::PreloadIntoThisProcess(argv);
+    TApplication app(argc, argv);
+    app.SetTitle(QStringLiteral("Tolvo Clock"));
+    TestSaveNow tc;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&tc, argc, argv);
+}
 #include "tst_savenow.moc"

@@ -256,6 +256,21 @@ std::optional<QRect> Clock::openMenu(const Window& main, QPoint at, int timeoutM
     return waitForMenu(timeoutMs);
 }
 
+std::optional<Window> Clock::openFromMenu(const Window& main, int item, const QString& title) const
+{
+    const auto menu = openMenu(main, geometry(main.id).client.center() + QPoint(-80, 0));
+    if (!menu)
+        return std::nullopt;
+    for (int i = 0; i < item; ++i)
+        if (!pressInMenu(*menu, "Down"))
+            return std::nullopt;
+    key("Return");
+    auto dialog = waitForWindow(title, 10000);
+    if (dialog && !waitForActive(*dialog))
+        return std::nullopt;
+    return dialog;
+}
+
 bool Clock::waitForExit(int timeoutMs)
 {
     return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);

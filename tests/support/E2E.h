@@ -83,6 +83,9 @@ public:
     // Opens the menu with the right mouse button at a point of the main window, once
     // that window is active, and waits for it.
     std::optional<QRect> openMenu(const Window& main, QPoint at, int timeoutMs = 10000) const;
+    // Picks the menu's command (counted from its top) with the keyboard and waits
+    // for its dialog to be active with the keyboard.
+    std::optional<Window> openFromMenu(const Window& main, int item, const QString& title) const;
     bool waitForExit(int timeoutMs = 20000);
     int exitCode() const { return process_.exitCode(); }
     void signal(int sig);
