@@ -1,0 +1,21 @@
+#!/usr/bin/env bash
+# Runs lintian on the package with every tag shown, info, pedantic and
+# overridden ones too, and fails on any error or warning and on any hardening
+# tag that the package does not explain in its overrides.
+# usage: lintian.sh DEB
+set -euo pipefail
+deb=$1
+fail() { echo "FAIL: $*" >&2; exit 1; }
+[ -f "$deb" ] || fail "$deb missing"
+err=$(mktemp)
+trap 'rm -f "$err"' EXIT
+rc=0
+out=$(lintian --pedantic --display-info --show-overrides --fail-on none "$deb" 2>"$err") || rc=$?
+# lintian warns that it runs as root; anything else on stderr is a fault.
+grep -v '^running with root privileges is not recommended!$' "$err" >&2 && fail "lintian: $(cat "$err")"
+[ "$rc" -eq 0 ] || fail "lintian exited with $rc"
+echo "lintian --pedantic --display-info --show-overrides $deb:"
+echo "${out:-(nothing)}"
+bad=$(grep -E '^[EW]: |^[^O]: [^ ]+ hardening-' <<<"$out" || true)
+[ -z "$bad" ] || fail "lintian:"$'\n'"$bad"
+echo "lintian: no error, no warning, no hardening tag"
