@@ -12,6 +12,7 @@ packages=(
     weston
     clang-14 libclang-rt-14-dev e2fsprogs util-linux
     libxcb1-dev x11-apps libx11-dev libxdamage-dev libxfixes-dev python3
+    lintian reuse
 )
 missing=()
 for p in "${packages[@]}"; do
