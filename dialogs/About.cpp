@@ -31,7 +31,9 @@ const char* const Notes = "Tolvo Clock shows the time of day in large type and\n
                           "save overwrites the values it writes.\n"
                           "\n"
                           "Move and size the clock as any window: its place and\n"
-                          "size are saved with the other settings.\n";
+                          "size are saved with the other settings.\n"
+                          "\n"
+                          "Free software under the GNU GPL, version 3 or later.\n";
 
 } // namespace
 
