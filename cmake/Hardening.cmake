@@ -62,7 +62,7 @@ check_pie_supported(LANGUAGES CXX)
 list(JOIN tolvo_cppflags " " cppflags)
 list(JOIN tolvo_cxxflags " " cxxflags)
 list(JOIN tolvo_ldflags " " ldflags)
-message(STATUS "Hardening: ${cppflags} ${cxxflags} ${ldflags} (PIE)")
+message(STATUS "Hardening: ${cppflags} ${cxxflags} ${ldflags}, PIE (fortified in optimised builds)")
 
 # What the install tests check the program against.
 if(CMAKE_BUILD_TYPE MATCHES "^(Release|RelWithDebInfo|MinSizeRel)$")

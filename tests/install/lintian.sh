@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Runs lintian on the package with every tag shown, info, pedantic and
-# overridden ones too, and fails on any error or warning and on any hardening
-# tag that the package does not explain in its overrides.
+# overridden ones too, and fails on any error or warning, on any hardening tag
+# and on any override but the one below.
 # usage: lintian.sh DEB
 set -euo pipefail
 deb=$1
@@ -18,4 +18,9 @@ echo "lintian --pedantic --display-info --show-overrides $deb:"
 echo "${out:-(nothing)}"
 bad=$(grep -E '^[EW]: |^[^O]: [^ ]+ hardening-' <<<"$out" || true)
 [ -z "$bad" ] || fail "lintian:"$'\n'"$bad"
+# An override must not hide a fault: the one allowed is the fortify hint, which
+# cannot see calls proven safe when compiled; install_hardening looks for the
+# fortified functions in the build instead.
+overridden=$(grep -E '^O: ' <<<"$out" | grep -vxF 'O: tolvo: hardening-no-fortify-functions [usr/bin/tolvo]' || true)
+[ -z "$overridden" ] || fail "overridden:"$'\n'"$overridden"
 echo "lintian: no error, no warning, no hardening tag"
