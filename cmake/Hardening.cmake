@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The hardening every Debian package gets, for the normal and release builds:
 # the flags of dpkg-buildflags when it is there, plus those that this dpkg does
 # not give yet (Debian 12's has no stack clash or control-flow protection), and

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Run by cpack on the staged tree, before it becomes the .deb: the Debian
 # package's own files, and the binary stripped as dh_strip does it.
 set(root ${CPACK_TEMPORARY_INSTALL_DIRECTORY}${CPACK_PACKAGING_INSTALL_PREFIX})

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # `make package`: a Debian package of what `cmake --install` puts in place.
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME tolvo)

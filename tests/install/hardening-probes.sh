@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds small programs with all of the hardening flags and with one taken away
 # at a time, and expects hardening.sh to pass the first and to name what each
 # other one lacks.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Checks that a program was built hardened: position-independent, bound at load
 # time (BIND_NOW) with read-only relocations (GNU_RELRO), with the stack
 # protector, and with glibc's fortified functions.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the build into a fresh prefix and checks that the tree holds what a
 # desktop looks for, under the names the program itself uses.
 # usage: installed-tree.sh BUILD_DIR PREFIX APP_ID

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs lintian on the package with every tag shown, info, pedantic and
 # overridden ones too, and fails on any error or warning, on any hardening tag
 # and on any override but the one below.

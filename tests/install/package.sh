@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the Debian package, checks its control fields and its tree, unpacks it,
 # starts the unpacked clock on the test's display and removes it again.
 # usage: package.sh BUILD_DIR OUT_DIR
