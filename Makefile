@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # The two commands of the README; both set up a fresh Debian machine themselves.
 .PHONY: run test build deps package screenshots fuzz
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The peer a Qt clock is measured against: one label and a plain 1000 ms timer,
 // the same size, colours and type as the clock's default window.
 #include <QApplication>

@@ -1,4 +1,7 @@
 #!/usr/bin/env python3
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """Runs Tolvo Clock, xclock and a bare Qt window side by side on the current X
 display, taking turns, and prints one table of what each costs and how exactly
 each follows the clock. The figures come from the observer (bench/observe.cpp),

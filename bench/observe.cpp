@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Starts a clock program and watches it from outside, through the X server: when
 // its window is first painted, when the picture changes after each second of the
 // real-time clock, and what the process costs meanwhile (from /proc). Prints one

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Times SaveSettings of the default settings and LoadSettings of the file it
 // wrote, in a configuration folder of its own made inside the folder given (else
 // the temporary folder). Prints one line of JSON (µs).

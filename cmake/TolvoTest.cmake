@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # tolvo_add_test(<name> LABEL unit|gui|e2e SOURCES ... [LIBS ...])
 # Every test runs with a fixed locale and time zone; unit and gui tests on the
 # offscreen platform, e2e tests on the X display that the test runner started.

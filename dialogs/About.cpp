@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "dialogs/About.h"
 
 #include "platform/Colors.h"
@@ -31,7 +34,9 @@ const char* const Notes = "Tolvo Clock shows the time of day in large type and\n
                           "save overwrites the values it writes.\n"
                           "\n"
                           "Move and size the clock as any window: its place and\n"
-                          "size are saved with the other settings.\n";
+                          "size are saved with the other settings.\n"
+                          "\n"
+                          "Free software under the GNU GPL, version 3 or later.\n";
 
 } // namespace
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Name to colour on arbitrary text: a colour identifier's value, a number, or the
 // error with the exact text; and every colour's name reads back as that colour.
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The settings file service on arbitrary files: reads never fail, and a key write
 // owns one line only. Input: the file's bytes, then optionally OpsMarker and
 // bytes that choose the operations; without the marker the input file gets the

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // The locale's time fields from arbitrary time formats, and the time text they make.
 // Input: the format, then optionally "\0" and the am text, "\0" and the pm text.
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the Debian packages the build, the tests and the clock need; does
 # nothing when they are all there.
 set -euo pipefail
@@ -13,6 +16,7 @@ packages=(
     clang-14 libclang-rt-14-dev e2fsprogs util-linux
     libxcb1-dev x11-apps libx11-dev libxdamage-dev libxfixes-dev python3
     valgrind
+    lintian reuse
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the fuzz targets with clang (build-fuzz/) and runs each one, all at once,
 # for FUZZ_SECONDS (default 60) from its seed corpus in fuzz/corpus/<target>.
 # New inputs go to build-fuzz/corpus/<target>, crashes to build-fuzz/artifacts/.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Writes pictures of the clock and its two dialogs to docs/ (or OUT_DIR), each
 # window with its frame, taken on the current X display (make screenshots runs
 # this on a fresh Xvfb with openbox). The clock starts from default settings.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds everything and runs every test; ends with ctest's summary.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs a command on a fresh Xvfb screen with the openbox window manager, then
 # stops both. The screen is 1280x1024 at 96 dpi unless XVFB_SCREEN says otherwise.
 # Stops with a message, before running the command, when the screen, the window

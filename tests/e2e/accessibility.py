@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """What a screen reader finds on the running clock: a frame named "Tolvo Clock"
 holding the focused panel, a label named "Tolvo Clock" whose description is the
 time shown, read afresh on each request, and no event at all while the clock only

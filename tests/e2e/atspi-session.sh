@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs a Python test script on a private session bus with its own accessibility
 # bus, on the test's X display: the buses a desktop gives a screen reader.
 # usage: atspi-session.sh SCRIPT (TOLVO_BINARY names the program)

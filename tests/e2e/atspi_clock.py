@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The running clock as assistive technology sees it, over AT-SPI, for the
 accessibility tests. Run by atspi-session.sh, which provides the buses."""
 import os

@@ -1,3 +1,6 @@
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 """The Options and About dialogs on a screen of twice the density, by Xft.dpi 192
 and by QT_SCALE_FACTOR=2: twice as large in device pixels (as the X server has
 them), and their controls laid out as at 96 dpi, in proportion to the dialog (as

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Which display platform the clock takes, with a headless Wayland compositor
 # (weston) beside the test's X display: X11 whenever there is an X display, even
 # in a Wayland session; Wayland when there is none, with the application id as

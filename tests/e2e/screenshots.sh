@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs the screenshot script into a fresh folder and checks its pictures: PNGs of
 # the windows with their frames, the clock's blue panel in its picture.
 # The metainfo's pictures must be of the sizes it gives for them.

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the package with apt-get into a throwaway copy of this system (an
 # overlay over / in a private mount namespace), starts the installed clock on the
 # test's display, removes the package with apt-get and checks that nothing of it

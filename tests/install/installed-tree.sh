@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Installs the build into a fresh prefix and checks that the tree holds what a
 # desktop looks for, under the names the program itself uses.
 # usage: installed-tree.sh BUILD_DIR PREFIX APP_ID
@@ -36,6 +39,8 @@ grep -q "<id>$id</id>" "$metainfo" || fail "the metainfo's id is not $id"
 grep -q "<launchable type=\"desktop-id\">$id.desktop</launchable>" "$metainfo" ||
     fail "the metainfo does not launch $id.desktop"
 grep -q '<release version="1.0" date="1997-10-20"' "$metainfo" || fail "release 1.0 of 1997-10-20 missing"
+grep -q '<project_license>GPL-3.0-or-later</project_license>' "$metainfo" ||
+    fail "the metainfo does not name GPL-3.0-or-later"
 # The window names the same desktop entry, so a desktop matches it to its entry and icon.
 strings -a -el "$prefix/bin/tolvo" | grep -qx "$id" || fail "the binary does not name $id"
 

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Builds the Debian package, checks its control fields and its tree, unpacks it,
 # starts the unpacked clock on the test's display and removes it again.
 # usage: package.sh BUILD_DIR OUT_DIR
@@ -26,6 +29,9 @@ grep -qxF qt6-wayland <<<"$names" || fail "Depends lacks qt6-wayland"
 
 expected=$(printf '%s\n' ./usr/bin/tolvo \
     ./usr/share/applications/io.github.tolvo.clock.desktop \
+    ./usr/share/doc/tolvo/changelog.gz \
+    ./usr/share/doc/tolvo/copyright \
+    ./usr/share/lintian/overrides/tolvo \
     ./usr/share/icons/hicolor/32x32/apps/io.github.tolvo.clock.png \
     ./usr/share/icons/hicolor/scalable/apps/io.github.tolvo.clock.svg \
     ./usr/share/man/man1/tolvo.1.gz \
@@ -40,6 +46,19 @@ dpkg-deb -c "$deb" | awk '$1 ~ /^-..x/ && $6 != "./usr/bin/tolvo" {bad = 1; prin
 root=$out/root
 dpkg-deb -x "$deb" "$root"
 [ -z "$(readelf -d "$root/usr/bin/tolvo" | grep -E 'RPATH|RUNPATH')" ] || fail "the binary keeps a run path"
+"$here/hardening.sh" --stripped "$root/usr/bin/tolvo"
+
+# The licence, in Debian's machine-readable form, and the release in the changelog.
+doc=$root/usr/share/doc/tolvo
+head -n 1 "$doc/copyright" |
+    grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' ||
+    fail "copyright is not in the machine-readable format"
+awk '/^Files: \*$/ {f = 1; next} /^$/ {f = 0} f && /^License: /' "$doc/copyright" |
+    grep -qx 'License: GPL-3.0-or-later' || fail "copyright does not put the files under GPL-3.0-or-later"
+grep -qF '/usr/share/common-licenses/GPL-3' "$doc/copyright" || fail "copyright does not point to the GPL's text"
+gzip -t "$doc/changelog.gz" || fail "changelog.gz is no gzip file"
+zcat "$doc/changelog.gz" | head -n 1 | grep -Eq '^tolvo \(1\.0\) [a-z]+; urgency=' ||
+    fail "changelog.gz does not start with the 1.0 entry"
 run_clock "$root/usr/bin/tolvo"
 rm -rf "$root"
 [ ! -e "$root" ] || fail "unpacked tree not removed"

@@ -1,4 +1,7 @@
 #!/usr/bin/env bash
+# SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+# SPDX-License-Identifier: GPL-3.0-or-later
+
 # Runs a validator and fails on any finding, a warning or a pedantic hint too.
 # usage: validate.sh desktop|appstream FILE
 set -euo pipefail

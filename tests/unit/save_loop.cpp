@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Saves the settings over and over into $XDG_CONFIG_HOME/Tolvo.ini, for the tests
 // that kill a save midway or run two at once.
 // Usage: save_loop A|B|AB [count [together]]
