@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Before the program's headers: its macro Application clashes with QAccessible's enum.
 #include <QAccessible>
 

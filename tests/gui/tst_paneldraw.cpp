@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 #include "platform/Panel.h"
 #include "tests/support/TestMain.h"
 

@@ -1,3 +1,6 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
 // Preloaded into a process (LD_PRELOAD) to make the file system refuse writes in
 // one folder the way the kernel does, where the test may not mount, flag or fill
 // anything itself. Every other path and descriptor passes straight through.
