@@ -43,6 +43,10 @@ constexpr qint64 NormalBoundsPatienceMs = 3000;
 // override it.
 constexpr qint64 AnswerMs = 500;
 
+// States in which the window does not stand at its normal bounds.
+constexpr Qt::WindowStates NotNormal =
+    Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+
 } // namespace
 
 TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
@@ -249,8 +253,7 @@ void TfrmMain::moveOntoScreen()
 void TfrmMain::recheckNormalBounds(Recheck why)
 {
     // A maximized or minimized window takes its stored bounds when it is restored.
-    if (!normalBoundsPending_ || !isVisible() ||
-        (windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+    if (!normalBoundsPending_ || !isVisible() || (windowState() & NotNormal))
         return;
     if (!normalBoundsChecked_.isValid())
         normalBoundsChecked_.start();
@@ -364,7 +367,7 @@ void TfrmMain::keepNormalBounds()
     normalBoundsChecked_.invalidate();
     if (isVisible())
         recheckNormalBounds(Recheck::NewState);
-    else if (!(windowState() & (Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen)))
+    else if (!(windowState() & NotNormal))
         applyNormalBounds();
 }
 

@@ -9,11 +9,17 @@ function(tolvo_add_test name)
     add_executable(${name} ${T_SOURCES})
     target_link_libraries(${name} PRIVATE tolvo_testsupport ${T_LIBS})
     add_test(NAME ${name} COMMAND ${name})
-    set(env "LANG=C.UTF-8" "LC_ALL=" "LC_TIME=" "TZ=UTC" "QT_QPA_PLATFORM=offscreen"
-        "TOLVO_BINARY=$<TARGET_FILE:tolvo>")
+    set(platform offscreen)
     if(T_LABEL STREQUAL "e2e")
-        set(env "LANG=C.UTF-8" "LC_ALL=" "LC_TIME=" "TZ=UTC" "QT_QPA_PLATFORM=xcb"
-            "TOLVO_BINARY=$<TARGET_FILE:tolvo>")
+        set(platform xcb)
+    endif()
+    set(env "LANG=C.UTF-8" "LC_ALL=" "LC_TIME=" "TZ=UTC" "QT_QPA_PLATFORM=${platform}"
+        "TOLVO_BINARY=$<TARGET_FILE:tolvo>")
+    if(TOLVO_SANITIZE)
+        # Buffers that system libraries keep for the life of the process are no
+        # leak of ours, for the test and for every clock it starts.
+        list(APPEND env
+             "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitize/lsan.supp:print_suppressions=0")
     endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)

@@ -13,9 +13,9 @@ cmake --build build -j "$(nproc)"
 # UndefinedBehaviorSanitizer; any report fails the run.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_SANITIZE=ON >/dev/null
 cmake --build build-asan -j 8 >build-asan/build.log 2>&1 || { cat build-asan/build.log; exit 1; }
-if ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1 \
-    LSAN_OPTIONS=suppressions="$PWD/tests/sanitize/lsan.supp":print_suppressions=0 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1 \
+asan=detect_leaks=1:halt_on_error=1:abort_on_error=1
+ubsan=halt_on_error=1:print_stacktrace=1
+if ASAN_OPTIONS=$asan UBSAN_OPTIONS=$ubsan \
     scripts/with-display.sh ctest --test-dir build-asan -L '^(unit|gui)$' --no-tests=error \
     --output-on-failure -j 8 \
     >build-asan/ctest.log 2>&1; then
@@ -34,9 +34,7 @@ fi
 reports="$PWD/build-asan/e2e-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
-if ASAN_OPTIONS=detect_leaks=1:halt_on_error=1:abort_on_error=1:log_path="$reports/asan" \
-    LSAN_OPTIONS=suppressions="$PWD/tests/sanitize/lsan.supp":print_suppressions=0 \
-    UBSAN_OPTIONS=halt_on_error=1:print_stacktrace=1:log_path="$reports/ubsan" \
+if ASAN_OPTIONS=$asan:log_path="$reports/asan" UBSAN_OPTIONS=$ubsan:log_path="$reports/ubsan" \
     scripts/with-display.sh ctest --test-dir build-asan -L '^e2e$' \
     -R '^(tst_clock_e2e|tst_dialogs_e2e|tst_desktop_e2e|tst_clockonx11|tst_badfiles_e2e)$' \
     --output-on-failure \

@@ -14,14 +14,8 @@
 #include <QPushButton>
 
 #if defined(__SANITIZE_ADDRESS__)
+// fontconfig's own buffers are taken out by the run's suppressions file.
 #include <sanitizer/lsan_interface.h>
-
-// Checked while the program runs, fontconfig's caches look lost: it reaches them
-// through offsets, which the leak checker cannot follow. They are freed at exit.
-extern "C" const char* __lsan_default_suppressions()
-{
-    return "leak:libfontconfig.so\n";
-}
 #endif
 
 // "Save Settings Now" in a folder that refuses every write: the error box, the
