@@ -6,12 +6,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# The tree as clang-format writes it, and both builds free of warnings: a
+# misformatted file or a new warning stops the run here.
+scripts/check-format.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_WERROR=ON >/dev/null
 cmake --build build -j "$(nproc)"
 
 # The unit and gui tests once more on a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_SANITIZE=ON -DTOLVO_WERROR=ON \
+    >/dev/null
 cmake --build build-asan -j 8 >build-asan/build.log 2>&1 || { cat build-asan/build.log; exit 1; }
 asan=detect_leaks=1:halt_on_error=1:abort_on_error=1
 ubsan=halt_on_error=1:print_stacktrace=1
