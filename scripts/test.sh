@@ -30,18 +30,17 @@ else
     exit 1
 fi
 
-# The real program's end-to-end tests on the sanitized build. The tests and every
-# clock they start write any address or leak report to a file of its own (the
-# clock's standard error is not the test's), so a report from any of them, or a
-# failed test, fails the run. Next to AddressSanitizer, g++'s UndefinedBehaviorSanitizer
+# The real program's end-to-end tests labelled sanitized-e2e, on the sanitized
+# build. The tests and every clock they start write any address or leak report
+# to a file of its own (the clock's standard error is not the test's), so a
+# report from any of them, or a failed test, fails the run. Next to AddressSanitizer, g++'s UndefinedBehaviorSanitizer
 # ignores its log_path and reports on standard error; halt_on_error makes such a
 # report end the process at once, which the tests see.
 reports="$PWD/build-asan/e2e-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 if ASAN_OPTIONS=$asan:log_path="$reports/asan" UBSAN_OPTIONS=$ubsan:log_path="$reports/ubsan" \
-    scripts/with-display.sh ctest --test-dir build-asan -L '^e2e$' \
-    -R '^(tst_clock_e2e|tst_dialogs_e2e|tst_desktop_e2e|tst_clockonx11|tst_badfiles_e2e)$' \
+    scripts/with-display.sh ctest --test-dir build-asan -L '^sanitized-e2e$' --no-tests=error \
     --output-on-failure \
     >build-asan/ctest-e2e.log 2>&1 && [ -z "$(ls -A "$reports")" ]; then
     echo "sanitized e2e tests: $(grep 'tests passed' build-asan/ctest-e2e.log)"
