@@ -2,13 +2,15 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The two commands of the README; both set up a fresh Debian machine themselves.
+# make test builds in build/ with warnings as errors, make run and make package
+# without (a newer compiler's new warning must not stop a user's build).
 .PHONY: run test build deps package screenshots fuzz
 
 deps:
 	@scripts/deps.sh
 
 build: deps
-	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_WERROR=OFF
 	cmake --build build -j $$(nproc)
 
 run: build

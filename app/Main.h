@@ -29,21 +29,21 @@ public:
 
     void setVisible(bool visible) override;
 
-    TPanel* Panel1;
-    QMenu* PopupMenu1;
-    QAction* BackgroundColor1;
-    QAction* Font1;
-    QAction* N1;
-    QAction* Exit1;
-    TSecondTimer* Timer1;
+    TPanel* Panel1;            // the coloured panel that fills the window and shows the time
+    QMenu* PopupMenu1;         // the right-click menu
+    QAction* BackgroundColor1; // the menu's "Options...": opens the Options dialog
+    QAction* Font1;            // the menu's "About...": opens the About dialog
+    QAction* N1;               // the menu's separator line
+    QAction* Exit1;            // the menu's "Exit": closes the window
+    TSecondTimer* Timer1;      // wakes at each second of the system clock
 
-    void FormCreate();
-    void FormActivate();
-    void FormClose(QCloseEvent* event);
-    void Timer1Timer();
-    void Exit1Click();
-    void BackgroundColor1Click();
-    void Font1Click();
+    void FormCreate();                  // the window made: settings loaded and applied
+    void FormActivate();                // the window activated: the first time, the time shown
+    void FormClose(QCloseEvent* event); // the window closing: settings saved if asked
+    void Timer1Timer();                 // each second: the panel shows the new time
+    void Exit1Click();                  // "Exit": closes the window like any other close
+    void BackgroundColor1Click();       // "Options...": shows the Options dialog modally
+    void Font1Click();                  // "About...": shows the About dialog modally
 
     // The time of the current moment as the locale writes it.
     QString TimeText() const;

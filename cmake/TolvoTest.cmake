@@ -1,20 +1,30 @@
 # SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 # SPDX-License-Identifier: GPL-3.0-or-later
 
-# tolvo_add_test(<name> LABEL unit|gui|e2e SOURCES ... [LIBS ...])
-# Every test runs with a fixed locale and time zone; unit and gui tests on the
-# offscreen platform, e2e tests on the X display that the test runner started.
+# tolvo_add_test(<name> LABEL unit|gui|e2e [SANITIZED] [TIMEOUT <seconds>]
+#                SOURCES <file>... [LIBS <library>...])
+# tolvo_add_test(<name> LABEL e2e [SANITIZED] [TIMEOUT <seconds>] COMMAND <script> [<arg>...])
+# Every test runs with a fixed locale and time zone and knows the program as
+# TOLVO_BINARY. A test program runs on the offscreen platform (unit and gui) or
+# on the X display that the test runner started (e2e); a script starts the clock
+# on the platform it means to test. SANITIZED marks an e2e test that the test
+# run repeats against the sanitized program (label sanitized-e2e); the unit and
+# gui tests all run there.
 function(tolvo_add_test name)
-    cmake_parse_arguments(T "" "LABEL;TIMEOUT" "SOURCES;LIBS" ${ARGN})
-    add_executable(${name} ${T_SOURCES})
-    target_link_libraries(${name} PRIVATE tolvo_testsupport ${T_LIBS})
-    add_test(NAME ${name} COMMAND ${name})
-    set(platform offscreen)
-    if(T_LABEL STREQUAL "e2e")
-        set(platform xcb)
+    cmake_parse_arguments(T "SANITIZED" "LABEL;TIMEOUT" "SOURCES;LIBS;COMMAND" ${ARGN})
+    set(env "LANG=C.UTF-8" "LC_ALL=" "LC_TIME=" "TZ=UTC" "TOLVO_BINARY=$<TARGET_FILE:tolvo>")
+    if(T_COMMAND)
+        add_test(NAME ${name} COMMAND ${T_COMMAND})
+    else()
+        add_executable(${name} ${T_SOURCES})
+        target_link_libraries(${name} PRIVATE tolvo_testsupport ${T_LIBS})
+        add_test(NAME ${name} COMMAND ${name})
+        if(T_LABEL STREQUAL "e2e")
+            list(APPEND env "QT_QPA_PLATFORM=xcb")
+        else()
+            list(APPEND env "QT_QPA_PLATFORM=offscreen")
+        endif()
     endif()
-    set(env "LANG=C.UTF-8" "LC_ALL=" "LC_TIME=" "TZ=UTC" "QT_QPA_PLATFORM=${platform}"
-        "TOLVO_BINARY=$<TARGET_FILE:tolvo>")
     if(TOLVO_SANITIZE)
         # Buffers that system libraries keep for the life of the process are no
         # leak of ours, for the test and for every clock it starts.
@@ -24,7 +34,14 @@ function(tolvo_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
-    set_tests_properties(${name} PROPERTIES LABELS ${T_LABEL} ENVIRONMENT "${env}"
+    set(labels ${T_LABEL})
+    if(T_SANITIZED)
+        if(NOT T_LABEL STREQUAL "e2e")
+            message(FATAL_ERROR "${name}: SANITIZED is for e2e tests; unit and gui tests all run sanitized")
+        endif()
+        list(APPEND labels sanitized-e2e)
+    endif()
+    set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}"
                          TIMEOUT ${T_TIMEOUT})
     if(T_LABEL STREQUAL "e2e")
         # One screen and one pointer: end-to-end tests take turns.

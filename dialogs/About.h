@@ -17,13 +17,13 @@ public:
     ~TfrmAbout() override;
 
     // Made at the first showing, or by EnsureControls.
-    TPanel* Panel1 = nullptr;
-    TPanel* Panel2 = nullptr;
-    QPushButton* Button1 = nullptr;
-    QPlainTextEdit* Memo2 = nullptr;
+    TPanel* Panel1 = nullptr;        // the program's name and version
+    TPanel* Panel2 = nullptr;        // the release date
+    QPushButton* Button1 = nullptr;  // "OK"
+    QPlainTextEdit* Memo2 = nullptr; // the read-only notes along the bottom
 
-    void FormActivate();
-    void Button1Click();
+    void FormActivate(); // each showing: both panels' captions filled
+    void Button1Click(); // "OK": closes the dialog
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -45,22 +45,22 @@ public:
     ~TfrmOptions() override;
 
     // Made at the first showing, or by EnsureControls.
-    QPushButton* Button1 = nullptr;
-    QPushButton* Button2 = nullptr;
-    QPushButton* Button3 = nullptr;
-    QLabel* Label1 = nullptr;
-    TChangeComboBox* ComboBox1 = nullptr;
-    QFrame* Bevel2 = nullptr;
-    QFrame* Bevel3 = nullptr;
-    QCheckBox* CheckBox1 = nullptr;
-    TFontChooser* FontDialog1 = nullptr; // made when first needed
+    QPushButton* Button1 = nullptr;       // "OK"
+    QPushButton* Button2 = nullptr;       // "Clock Font": opens the font chooser
+    QPushButton* Button3 = nullptr;       // "Save Settings Now"
+    QLabel* Label1 = nullptr;             // "Background Color:", over the colour box
+    TChangeComboBox* ComboBox1 = nullptr; // the colour box: 16 colour names, or a name typed
+    QFrame* Bevel2 = nullptr;             // the etched line across, above "OK"
+    QFrame* Bevel3 = nullptr;             // the etched line down, left of the save controls
+    QCheckBox* CheckBox1 = nullptr;       // "Save Settings On Exit"
+    TFontChooser* FontDialog1 = nullptr;  // the clock font's chooser, made when first needed
 
-    void FormActivate();
-    void FormClose();
-    void ComboBox1Change();
-    void Button1Click();
-    void Button2Click();
-    void Button3Click();
+    void FormActivate();    // each showing: the check box and the colour box filled
+    void FormClose();       // each close: the check box's state kept as SaveOnExit
+    void ComboBox1Change(); // each pick or edit in the colour box: the clock's colour
+    void Button1Click();    // "OK": closes the dialog
+    void Button2Click();    // "Clock Font": the chooser's face, size and colour to the clock
+    void Button3Click();    // "Save Settings Now": saves at once, the dialog stays
 
     void done(int result) override;
 

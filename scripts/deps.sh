@@ -13,7 +13,7 @@ packages=(
     qt6-wayland desktop-file-utils appstream dpkg-dev file
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
     weston
-    clang-14 libclang-rt-14-dev e2fsprogs util-linux
+    clang-14 libclang-rt-14-dev clang-format e2fsprogs util-linux
     libxcb1-dev x11-apps libx11-dev libxdamage-dev libxfixes-dev python3
     valgrind
     lintian reuse

@@ -6,12 +6,17 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+
+# The tree as clang-format writes it, and both builds free of warnings: a
+# misformatted file or a new warning stops the run here.
+scripts/check-format.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_WERROR=ON >/dev/null
 cmake --build build -j "$(nproc)"
 
 # The unit and gui tests once more on a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run.
-cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_SANITIZE=ON >/dev/null
+cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_SANITIZE=ON -DTOLVO_WERROR=ON \
+    >/dev/null
 cmake --build build-asan -j 8 >build-asan/build.log 2>&1 || { cat build-asan/build.log; exit 1; }
 asan=detect_leaks=1:halt_on_error=1:abort_on_error=1
 ubsan=halt_on_error=1:print_stacktrace=1
@@ -25,18 +30,17 @@ else
     exit 1
 fi
 
-# The real program's end-to-end tests on the sanitized build. The tests and every
-# clock they start write any address or leak report to a file of its own (the
-# clock's standard error is not the test's), so a report from any of them, or a
-# failed test, fails the run. Next to AddressSanitizer, g++'s UndefinedBehaviorSanitizer
+# The real program's end-to-end tests labelled sanitized-e2e, on the sanitized
+# build. The tests and every clock they start write any address or leak report
+# to a file of its own (the clock's standard error is not the test's), so a
+# report from any of them, or a failed test, fails the run. Next to AddressSanitizer, g++'s UndefinedBehaviorSanitizer
 # ignores its log_path and reports on standard error; halt_on_error makes such a
 # report end the process at once, which the tests see.
 reports="$PWD/build-asan/e2e-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 if ASAN_OPTIONS=$asan:log_path="$reports/asan" UBSAN_OPTIONS=$ubsan:log_path="$reports/ubsan" \
-    scripts/with-display.sh ctest --test-dir build-asan -L '^e2e$' \
-    -R '^(tst_clock_e2e|tst_dialogs_e2e|tst_desktop_e2e|tst_clockonx11|tst_badfiles_e2e)$' \
+    scripts/with-display.sh ctest --test-dir build-asan -L '^sanitized-e2e$' --no-tests=error \
     --output-on-failure \
     >build-asan/ctest-e2e.log 2>&1 && [ -z "$(ls -A "$reports")" ]; then
     echo "sanitized e2e tests: $(grep 'tests passed' build-asan/ctest-e2e.log)"

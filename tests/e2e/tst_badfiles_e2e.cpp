@@ -45,11 +45,6 @@ template <size_t N> QByteArray raw(const char (&s)[N])
     return QByteArray(s, N - 1);
 }
 
-QRect panelInside(const Window& w)
-{
-    return geometry(w.id).client.adjusted(4, 4, -4, -4);
-}
-
 // Pixels of the area that differ from its main colour: the drawn time.
 int inkPixels(const QRect& area)
 {
@@ -73,28 +68,19 @@ void closeByFrame(const Window& w)
         closeByWindowManager(w.id);
 }
 
-std::optional<Window> errorBox(const Clock& clock, const Window& main)
-{
-    for (const Window& w : windows())
-        if (w.pid == clock.pid() && w.id != main.id)
-            return w;
-    return std::nullopt;
-}
-
 // Waits for the clock's error box (its caption is the clock's own title), presses
 // OK and waits for it to go. The box's text is the error's message with its full
 // stop, which the unit tests check; a screen reader of its own is beyond these tests.
 bool dismissErrorBox(const Clock& clock, const Window& main)
 {
     std::optional<Window> box;
-    if (!QTest::qWaitFor([&] { return (box = errorBox(clock, main)).has_value(); }, 10000) ||
-        box->title != QStringLiteral("Tolvo Clock"))
+    if (!QTest::qWaitFor([&] { return (box = clock.errorBox(main)).has_value(); }, 10000))
         return false;
     activate(box->id);
     if (!waitForActive(*box))
         return false;
     key("Return");
-    return QTest::qWaitFor([&] { return !errorBox(clock, main); }, 10000);
+    return QTest::qWaitFor([&] { return !clock.errorBox(main); }, 10000);
 }
 
 bool mountAt(const QString& target, const char* source, const char* type, unsigned long flags,

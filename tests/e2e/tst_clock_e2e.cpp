@@ -34,17 +34,6 @@ QRect frameOf(const Window& w)
     return geometry(w.id).frame;
 }
 
-// The panel's inside, clear of its bevels.
-QRect panelInside(const Window& w)
-{
-    return geometry(w.id).client.adjusted(4, 4, -4, -4);
-}
-
-std::optional<QRect> openMenuOn(const Clock& clock, const Window& w)
-{
-    return clock.openMenu(w, geometry(w.id).client.center() + QPoint(-80, 0));
-}
-
 } // namespace
 
 void TestClockE2E::opensAtDefaultBoundsInBlue()
@@ -134,7 +123,7 @@ void TestClockE2E::closing()
     QTRY_VERIFY(geometry(w->id).frame.width() > 0);
 
     if (how == "menu Exit") {
-        const auto menu = openMenuOn(clock, *w);
+        const auto menu = clock.openMenu(*w);
         QVERIFY(menu);
         QVERIFY(pressInMenu(*menu, "Up")); // from no selection, Up selects the last item
         key("Return");

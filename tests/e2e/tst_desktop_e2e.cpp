@@ -44,31 +44,10 @@ std::optional<Window> startClock(Clock& clock)
     activate(w->id);
     if (!waitForActive(*w))
         return std::nullopt;
-    if (!QTest::qWaitFor(
-            [&] { return dominantColor(geometry(w->id).client.adjusted(4, 4, -4, -4)) == Blue; },
-            10000))
+    if (!QTest::qWaitFor([&] { return dominantColor(panelInside(*w)) == Blue; }, 10000))
         return std::nullopt;
     return w;
 }
-
-// The X resources' Xft.dpi, which Qt takes as the screen's logical DPI, for the
-// guard's lifetime.
-class ScreenDpi
-{
-public:
-    explicit ScreenDpi(int dpi) { set(dpi); }
-    ~ScreenDpi() { set(96); }
-
-private:
-    static void set(int dpi)
-    {
-        QProcess xrdb;
-        xrdb.start("xrdb", {"-merge"});
-        xrdb.write(QByteArray("Xft.dpi: ") + QByteArray::number(dpi) + "\n");
-        xrdb.closeWriteChannel();
-        xrdb.waitForFinished();
-    }
-};
 
 struct ClockLook
 {
@@ -200,19 +179,12 @@ void TestDesktopE2E::altF4WithFailingSaveKeepsClock()
     qInfo("made by %s", qPrintable(refusal.means()));
     QVERIFY(refusal.ok());
     key("alt+F4");
-    // The clock's other window with its title: the error box.
-    const auto errorBox = [&]() -> std::optional<Window> {
-        for (const Window& x : windows())
-            if (x.pid == clock.pid() && x.title == "Tolvo Clock" && x.id != w->id)
-                return x;
-        return std::nullopt;
-    };
     std::optional<Window> box;
-    QTRY_VERIFY_WITH_TIMEOUT((box = errorBox()).has_value(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT((box = clock.errorBox(*w)).has_value(), 10000);
     QVERIFY(clock.isRunning());
     QVERIFY(waitForActive(*box));
     key("Return");
-    QTRY_VERIFY_WITH_TIMEOUT(!errorBox(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(!clock.errorBox(*w), 10000);
     QVERIFY(refusal.lift());
     QVERIFY(clock.isRunning());
     activate(w->id);

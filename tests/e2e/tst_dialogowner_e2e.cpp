@@ -23,11 +23,6 @@ private slots:
 
 namespace {
 
-qint64 number(const QString& hexId)
-{
-    return hexId.toLongLong(nullptr, 16);
-}
-
 QString property(const Window& w, const QString& name)
 {
     return run("xprop", {"-id", w.id, name});
@@ -38,7 +33,7 @@ qint64 transientFor(const Window& w)
 {
     const QRegularExpressionMatch m = QRegularExpression(QStringLiteral("# (0x[0-9a-fA-F]+)"))
                                           .match(property(w, QStringLiteral("WM_TRANSIENT_FOR")));
-    return m.hasMatch() ? m.captured(1).toLongLong(nullptr, 16) : 0;
+    return m.hasMatch() ? windowNumber(m.captured(1)) : 0;
 }
 
 // "Normal", "Iconic" or "Withdrawn", from the WM_STATE the window manager keeps.
@@ -80,7 +75,7 @@ void TestDialogOwnerE2E::dialogBelongsToTheClock()
     const auto dialog = clock.openFromMenu(*main, item, title);
     QVERIFY(dialog);
 
-    QCOMPARE(transientFor(*dialog), number(main->id));
+    QCOMPARE(transientFor(*dialog), windowNumber(main->id));
 
     // Centred on the screen at the first showing, not over the clock.
     const QRect frame = geometry(dialog->id).frame;
@@ -102,7 +97,7 @@ void TestDialogOwnerE2E::dialogBelongsToTheClock()
     QVERIFY2(!actions.contains(QLatin1String("MAXIMIZE")), qPrintable(actions));
 
     // Minimizing the dialog takes the clock with it...
-    run("xdotool", {"windowminimize", QString::number(number(dialog->id))});
+    run("xdotool", {"windowminimize", QString::number(windowNumber(dialog->id))});
     QTRY_COMPARE(wmState(*dialog), QStringLiteral("Iconic"));
     QTRY_COMPARE(wmState(*main), QStringLiteral("Iconic"));
 

@@ -24,38 +24,7 @@ private slots:
     void aboutClosesWithEnter();
 };
 
-namespace {
-
-qint64 number(const QString& hexId)
-{
-    return hexId.toLongLong(nullptr, 16);
-}
-
-void setScreenDpi(int dpi)
-{
-    QProcess xrdb;
-    xrdb.start("xrdb", {"-merge"});
-    xrdb.waitForStarted();
-    xrdb.write(QStringLiteral("Xft.dpi: %1\n").arg(dpi).toLatin1());
-    xrdb.closeWriteChannel();
-    xrdb.waitForFinished();
-}
-
-QRect panelInside(const Window& w)
-{
-    return geometry(w.id).client.adjusted(4, 4, -4, -4);
-}
-
-// The clock's other window with the application's title: the error box.
-std::optional<Window> errorBox(const Clock& clock, const Window& main)
-{
-    for (const Window& w : windows())
-        if (w.pid == clock.pid() && w.title == QLatin1String("Tolvo Clock") && w.id != main.id)
-            return w;
-    return std::nullopt;
-}
-
-} // namespace
+namespace {} // namespace
 
 void TestDialogsE2E::cleanup()
 {
@@ -120,7 +89,7 @@ void TestDialogsE2E::reopensWhereLeft()
     auto dialog = clock.openFromMenu(*main, 1, "Options");
     QVERIFY(dialog);
     // Moved by the user, through the window manager.
-    run("xdotool", {"windowmove", QString::number(number(dialog->id)), "100", "120"});
+    run("xdotool", {"windowmove", QString::number(windowNumber(dialog->id)), "100", "120"});
     QTRY_COMPARE(geometry(dialog->id).frame.topLeft(), QPoint(100, 120));
     const QRect left = geometry(dialog->id).frame;
     key("Escape");
@@ -179,11 +148,11 @@ void TestDialogsE2E::typedPrefixesShowTheErrorBox()
     for (const char* letter : {"B", "l", "u"}) {
         type(letter);
         std::optional<Window> box;
-        QTRY_VERIFY((box = errorBox(clock, *main)).has_value());
+        QTRY_VERIFY((box = clock.errorBox(*main)).has_value());
         QTRY_VERIFY(isActiveWindow(*box));
         QCOMPARE(dominantColor(panelInside(*main)), QColor(255, 0, 0));
         key("Return");
-        QTRY_VERIFY(!errorBox(clock, *main));
+        QTRY_VERIFY(!clock.errorBox(*main));
         QTRY_VERIFY(isActiveWindow(*dialog));
     }
     type("e");
@@ -191,7 +160,7 @@ void TestDialogsE2E::typedPrefixesShowTheErrorBox()
     // Escape closes the dialog only when no error box stands in front of it.
     key("Escape");
     QTRY_VERIFY(!clock.findWindow("Options"));
-    QVERIFY(!errorBox(clock, *main));
+    QVERIFY(!clock.errorBox(*main));
 }
 
 void TestDialogsE2E::tickAndSaveNow()

@@ -28,6 +28,11 @@ QString run(const QString& program, const QStringList& args, int* exitCode)
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
+qint64 windowNumber(const QString& hexId)
+{
+    return hexId.toLongLong(nullptr, 16);
+}
+
 QList<Window> windows()
 {
     QList<Window> list;
@@ -63,6 +68,11 @@ Geometry geometry(const QString& windowId)
               top = m.captured(3).toInt(), bottom = m.captured(4).toInt();
     g.frame = g.client.adjusted(-left, -top, right, bottom);
     return g;
+}
+
+QRect panelInside(const Window& main)
+{
+    return geometry(main.id).client.adjusted(4, 4, -4, -4);
 }
 
 QImage grabScreen()
@@ -147,12 +157,12 @@ qint64 focusWindow()
 
 bool isActiveWindow(const Window& w)
 {
-    return activeWindow() == w.id.toLongLong(nullptr, 16);
+    return activeWindow() == windowNumber(w.id);
 }
 
 bool waitForActive(const Window& w, int timeoutMs)
 {
-    const qint64 id = w.id.toLongLong(nullptr, 16);
+    const qint64 id = windowNumber(w.id);
     return QTest::qWaitFor([&] { return activeWindow() == id && focusWindow() == id; }, timeoutMs);
 }
 
@@ -161,6 +171,16 @@ bool pressInMenu(const QRect& menu, const QString& keys, int timeoutMs)
     const QImage before = grabScreen().copy(menu);
     key(keys);
     return QTest::qWaitFor([&] { return grabScreen().copy(menu) != before; }, timeoutMs);
+}
+
+void setScreenDpi(int dpi)
+{
+    QProcess xrdb;
+    xrdb.start("xrdb", {"-merge"});
+    xrdb.waitForStarted();
+    xrdb.write(QByteArray("Xft.dpi: ") + QByteArray::number(dpi) + "\n");
+    xrdb.closeWriteChannel();
+    xrdb.waitForFinished();
 }
 
 Clock::Clock(QString configFolder)
@@ -235,7 +255,7 @@ std::optional<QRect> Clock::waitForMenu(int timeoutMs) const
     const auto keyboardAtClock = [&] {
         const qint64 focus = focusWindow();
         for (const Window& w : windows())
-            if (w.pid == pid() && w.id.toLongLong(nullptr, 16) == focus)
+            if (w.pid == pid() && windowNumber(w.id) == focus)
                 return true;
         return false;
     };
@@ -259,9 +279,14 @@ std::optional<QRect> Clock::openMenu(const Window& main, QPoint at, int timeoutM
     return waitForMenu(timeoutMs);
 }
 
+std::optional<QRect> Clock::openMenu(const Window& main) const
+{
+    return openMenu(main, geometry(main.id).client.center() + QPoint(-80, 0));
+}
+
 std::optional<Window> Clock::openFromMenu(const Window& main, int item, const QString& title) const
 {
-    const auto menu = openMenu(main, geometry(main.id).client.center() + QPoint(-80, 0));
+    const auto menu = openMenu(main);
     if (!menu)
         return std::nullopt;
     for (int i = 0; i < item; ++i)
@@ -272,6 +297,14 @@ std::optional<Window> Clock::openFromMenu(const Window& main, int item, const QS
     if (dialog && !waitForActive(*dialog))
         return std::nullopt;
     return dialog;
+}
+
+std::optional<Window> Clock::errorBox(const Window& main) const
+{
+    for (const Window& w : windows())
+        if (w.pid == pid() && w.title == QLatin1String("Tolvo Clock") && w.id != main.id)
+            return w;
+    return std::nullopt;
 }
 
 bool Clock::waitForExit(int timeoutMs)

@@ -28,6 +28,9 @@ struct Window
     QString title;
 };
 
+// A window id as wmctrl prints it ("0x01a00003"), as the number X and xdotool use.
+qint64 windowNumber(const QString& hexId);
+
 // The window manager's list of managed windows.
 QList<Window> windows();
 
@@ -38,6 +41,9 @@ struct Geometry
     QRect frame;
 };
 Geometry geometry(const QString& windowId);
+// The clock panel's inside, clear of its bevels: where only its colour and the
+// time are drawn.
+QRect panelInside(const Window& main);
 
 QImage grabScreen();
 QColor pixel(const QImage& screen, QPoint at);
@@ -63,6 +69,19 @@ bool waitForActive(const Window& w, int timeoutMs = 10000);
 // highlight moved): the sign that the menu has the keyboard and took the key.
 bool pressInMenu(const QRect& menu, const QString& keys, int timeoutMs = 10000);
 
+// Sets the X resources' Xft.dpi, which Qt takes as the screen's logical DPI for
+// the programs started from then on.
+void setScreenDpi(int dpi);
+// Xft.dpi at a value for the guard's lifetime, then back at 96.
+class ScreenDpi
+{
+public:
+    explicit ScreenDpi(int dpi) { setScreenDpi(dpi); }
+    ~ScreenDpi() { setScreenDpi(96); }
+    ScreenDpi(const ScreenDpi&) = delete;
+    ScreenDpi& operator=(const ScreenDpi&) = delete;
+};
+
 // The clock program in a configuration folder of the test's choosing.
 class Clock
 {
@@ -86,9 +105,13 @@ public:
     // Opens the menu with the right mouse button at a point of the main window, once
     // that window is active, and waits for it.
     std::optional<QRect> openMenu(const Window& main, QPoint at, int timeoutMs = 10000) const;
+    // The same at the point where openFromMenu opens it, left of the window's middle.
+    std::optional<QRect> openMenu(const Window& main) const;
     // Picks the menu's command (counted from its top) with the keyboard and waits
     // for its dialog to be active with the keyboard.
     std::optional<Window> openFromMenu(const Window& main, int item, const QString& title) const;
+    // Its error box, if one is open: its other window with the clock's own title.
+    std::optional<Window> errorBox(const Window& main) const;
     bool waitForExit(int timeoutMs = 20000);
     int exitCode() const { return process_.exitCode(); }
     void signal(int sig);
