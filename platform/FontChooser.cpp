@@ -17,6 +17,8 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -27,6 +29,21 @@ namespace {
 // The sample cannot draw every size; it shows the nearest one it can.
 constexpr int MinSampleSize = 1;
 constexpr int MaxSampleSize = 1000;
+
+// The size the chooser asks for where the screen has room for it.
+constexpr QSize PreferredSize(460, 360);
+
+// The window manager's frame before the chooser's own is known, as Qt guesses it
+// when it places a dialog: a title bar and thin borders.
+constexpr QMargins GuessedFrame(10, 40, 10, 10);
+
+QMargins frameOf(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
 
 QListWidgetItem* findItem(const QListWidget* list, const QString& text, Qt::MatchFlags flags)
 {
@@ -155,7 +172,40 @@ TFontChooser::TFontChooser(QWidget* parent) : QDialog(parent)
     connect(Underline, &QCheckBox::toggled, this, &TFontChooser::updateSample);
     connect(ColorBox, &QComboBox::currentIndexChanged, this, &TFontChooser::updateSample);
     connect(ScriptBox, &QComboBox::currentIndexChanged, this, &TFontChooser::updateSample);
-    resize(sizeHint().expandedTo(QSize(460, 360)));
+    resize(sizeHint().expandedTo(PreferredSize));
+}
+
+void TFontChooser::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        fitScreen();
+}
+
+// The whole chooser, frame included, lies on the screen it opens on, centred
+// over the window it belongs to as far as the screen allows: on a small or
+// scaled screen the lists and the sample give up room, never the buttons.
+void TFontChooser::fitScreen()
+{
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = over ? over->screen() : this->screen();
+    if (!screen)
+        return;
+    QMargins frame = frameOf(this);
+    if (frame.isNull() && over && over->isVisible())
+        frame = frameOf(over);
+    if (frame.isNull())
+        frame = GuessedFrame;
+    const QRect area = screen->availableGeometry();
+    const QSize room = area.size().shrunkBy(frame);
+    resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+
+    const QSize outer = size().grownBy(frame);
+    QPoint centre = over && over->isVisible() ? over->frameGeometry().center() : area.center();
+    QPoint corner = centre - QPoint(outer.width() / 2, outer.height() / 2);
+    corner.setX(std::max(area.left(), std::min(corner.x(), area.right() + 1 - outer.width())));
+    corner.setY(std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - outer.height())));
+    move(corner);
 }
 
 void TFontChooser::fillFamilies()

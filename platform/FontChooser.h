@@ -44,7 +44,11 @@ public:
 
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void fitScreen();
     void fillFamilies();
     void familyTyped(const QString& text);
     void familyPicked();

@@ -7,11 +7,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 
 // The font chooser on its own: what it starts from, what it gives back, and the
 // faces and sizes it refuses.
@@ -31,6 +35,10 @@ private slots:
     void sizes();
     void cancelGivesTheStartingFont();
     void okGivesEveryChoice();
+    void fitsThisScreen_data();
+    void fitsThisScreen();
+    void fitsScaledScreens_data();
+    void fitsScaledScreens();
 
 private:
     template <class T> T* part(TFontChooser& c, const char* name)
@@ -44,6 +52,9 @@ private:
 };
 
 namespace {
+
+// Set in a child run: the screen it was asked for, in device pixels.
+constexpr char ScreenVariable[] = "TOLVO_CHOOSER_SCREEN";
 
 TChooserFont serif20()
 {
@@ -310,6 +321,114 @@ void TestFontChooser::okGivesEveryChoice()
     QCOMPARE(c.Font().Color, clBlue);
     QVERIFY(c.Font().StrikeOut);
     QVERIFY(c.Font().Underline);
+}
+
+void TestFontChooser::fitsThisScreen_data()
+{
+    QTest::addColumn<QString>("over"); // where the window the chooser belongs to stands
+
+    QTest::newRow("no window") << "";
+    QTest::newRow("a window in the middle") << "middle";
+    QTest::newRow("a window in the bottom right corner") << "corner";
+}
+
+void TestFontChooser::fitsThisScreen()
+{
+    QFETCH(QString, over);
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (qEnvironmentVariableIsSet(ScreenVariable))
+        QCOMPARE(QString::fromLatin1("%1x%2")
+                     .arg(qRound(screen->geometry().width() * screen->devicePixelRatio()))
+                     .arg(qRound(screen->geometry().height() * screen->devicePixelRatio())),
+                 qEnvironmentVariable(ScreenVariable));
+    const QRect area = screen->availableGeometry();
+
+    QWidget window;
+    window.resize(200, 100);
+    if (over == QLatin1String("middle"))
+        window.move(area.center() - QPoint(100, 50));
+    else if (over == QLatin1String("corner"))
+        window.move(area.bottomRight() - QPoint(200, 100));
+    if (!over.isEmpty()) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    TFontChooser c(over.isEmpty() ? nullptr : &window);
+    c.SetFont(serif20());
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    QVERIFY2(area.contains(c.frameGeometry()), qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                                                              .arg(c.frameGeometry().width())
+                                                              .arg(c.frameGeometry().height())
+                                                              .arg(c.frameGeometry().x())
+                                                              .arg(c.frameGeometry().y())
+                                                              .arg(area.width())
+                                                              .arg(area.height())));
+
+    // Every control wholly inside, none squeezed below what it needs to be used.
+    for (const char* name :
+         {"FamilyEdit", "FamilyList", "StyleEdit", "StyleList", "SizeEdit", "SizeList", "StrikeOut",
+          "Underline", "ColorBox", "Sample", "ScriptBox", "OkButton", "CancelButton"}) {
+        const QWidget* w = part<QWidget>(c, name);
+        const QRect inDialog(w->mapTo(&c, QPoint(0, 0)), w->size());
+        QVERIFY2(w->isVisible() && c.rect().contains(inDialog), name);
+        QVERIFY2(w->width() >= w->minimumSizeHint().width() &&
+                     w->height() >= w->minimumSizeHint().height(),
+                 name);
+    }
+    // The lists may scroll, but each still shows a few rows to pick from.
+    for (const char* name : {"FamilyList", "StyleList", "SizeList"}) {
+        const QListWidget* list = part<QListWidget>(c, name);
+        QVERIFY2(list->viewport()->height() >= 3 * list->sizeHintForRow(0), name);
+    }
+}
+
+void TestFontChooser::fitsScaledScreens_data()
+{
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<QString>("scale");
+
+    QTest::newRow("1280x800 at 1") << QSize(1280, 800) << "1";
+    QTest::newRow("1280x800 at 1.5") << QSize(1280, 800) << "1.5";
+    QTest::newRow("1280x800 at 2") << QSize(1280, 800) << "2";
+    QTest::newRow("1366x768 at 1.25") << QSize(1366, 768) << "1.25";
+    QTest::newRow("1920x1080 at 2.5") << QSize(1920, 1080) << "2.5";
+    QTest::newRow("800x600 at 1") << QSize(800, 600) << "1";
+}
+
+// Qt reads the scale once, when the application starts: each screen is a run of
+// fitsThisScreen in a process of its own.
+void TestFontChooser::fitsScaledScreens()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(QString, scale);
+
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile json(config);
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(QStringLiteral("{\"screens\": [{\"name\": \"S\", \"x\": 0, \"y\": 0, "
+                              "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                              "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                   .arg(pixels.width())
+                   .arg(pixels.height())
+                   .toLatin1());
+    json.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    env.insert(QString::fromLatin1(ScreenVariable),
+               QStringLiteral("%1x%2").arg(pixels.width()).arg(pixels.height()));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("fitsThisScreen")});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
 }
 
 TOLVO_TEST_MAIN(TestFontChooser)
