@@ -196,6 +196,9 @@ void TFontChooser::fitScreen()
         frame = frameOf(over);
     if (frame.isNull())
         frame = GuessedFrame;
+    // On a scaled screen the frame's device pixels round away in Qt's units.
+    if (screen->devicePixelRatio() > 1)
+        frame += QMargins(1, 1, 1, 1);
     const QRect area = screen->availableGeometry();
     const QSize room = area.size().shrunkBy(frame);
     resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
