@@ -254,6 +254,12 @@ void TFontChooser::SetFont(const TChooserFont& font)
     updateSample();
 }
 
+void TFontChooser::SetSampleBackground(TColor color)
+{
+    sampleBackground_ = color;
+    updateSample();
+}
+
 void TFontChooser::familyTyped(const QString& text)
 {
     // Typing goes to the first face that starts with the text, as far as it matches.
@@ -374,6 +380,7 @@ void TFontChooser::updateSample()
     Sample->setFont(font);
     QPalette palette = Sample->palette();
     palette.setColor(QPalette::WindowText, ToQColor(TColor(ColorBox->currentData().toInt())));
+    palette.setColor(QPalette::Window, ToQColor(sampleBackground_));
     Sample->setPalette(palette);
     const QVariant ws = ScriptBox->currentData();
     Sample->setText(

@@ -39,6 +39,9 @@ public:
     void SetFont(const TChooserFont& font);
     const TChooserFont& Font() const { return font_; }
 
+    // The colour the text will stand on, so the sample shows it as it will look.
+    void SetSampleBackground(TColor color);
+
     // Runs the chooser modally; true when the user pressed OK.
     bool Execute();
 
@@ -63,6 +66,7 @@ private:
     void refuse(QLineEdit* edit, const QString& message);
 
     TChooserFont font_;
+    TColor sampleBackground_ = clBtnFace;
     bool filling_ = false;
     QLineEdit* FamilyEdit;
     QListWidget* FamilyList;

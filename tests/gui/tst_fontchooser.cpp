@@ -35,6 +35,8 @@ private slots:
     void sizes();
     void cancelGivesTheStartingFont();
     void okGivesEveryChoice();
+    void sampleAsTheClockDrawsIt_data();
+    void sampleAsTheClockDrawsIt();
     void fitsThisScreen_data();
     void fitsThisScreen();
     void fitsScaledScreens_data();
@@ -67,6 +69,16 @@ TChooserFont serif20()
 }
 
 } // namespace
+
+// How many of the image's pixels are of that colour.
+int pixelsOf(const QImage& image, QColor color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == color;
+    return n;
+}
 
 void TestFontChooser::startsFromTheGivenFont()
 {
@@ -321,6 +333,49 @@ void TestFontChooser::okGivesEveryChoice()
     QCOMPARE(c.Font().Color, clBlue);
     QVERIFY(c.Font().StrikeOut);
     QVERIFY(c.Font().Underline);
+}
+
+void TestFontChooser::sampleAsTheClockDrawsIt_data()
+{
+    QTest::addColumn<int>("text");
+    QTest::addColumn<int>("background");
+    QTest::addColumn<QColor>("textSeen");
+    QTest::addColumn<QColor>("backgroundSeen");
+
+    QTest::newRow("white on blue")
+        << int(clWhite) << int(clBlue) << QColor(Qt::white) << QColor(Qt::blue);
+    QTest::newRow("navy on yellow")
+        << int(clNavy) << int(clYellow) << QColor(0, 0, 128) << QColor(Qt::yellow);
+    // System colour 24, the tooltips' background, as the palette has it.
+    QTest::newRow("on a system colour, resolved")
+        << int(clBlack) << int(SystemColor(24)) << QColor(Qt::black) << QColor(0xFF, 0xFF, 0xE1);
+}
+
+void TestFontChooser::sampleAsTheClockDrawsIt()
+{
+    QFETCH(int, text);
+    QFETCH(int, background);
+    QFETCH(QColor, textSeen);
+    QFETCH(QColor, backgroundSeen);
+
+    const QPalette before = QGuiApplication::palette();
+    QPalette p = before;
+    p.setColor(QPalette::Active, QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
+    QGuiApplication::setPalette(p);
+    TFontChooser c;
+    TChooserFont f = serif20();
+    f.Color = text;
+    f.Underline = false;
+    c.SetSampleBackground(background);
+    c.SetFont(f);
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    const QImage sample = part<QLabel>(c, "Sample")->grab().toImage();
+    QGuiApplication::setPalette(before);
+    QCOMPARE(sample.pixelColor(1, 1), backgroundSeen);
+    QCOMPARE(sample.pixelColor(sample.width() - 2, sample.height() - 2), backgroundSeen);
+    // The letters' stems are drawn in the text colour itself.
+    QVERIFY(pixelsOf(sample, textSeen) > 20);
 }
 
 void TestFontChooser::fitsThisScreen_data()

@@ -13,16 +13,19 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 
+// The chooser opened from the Options dialog shows the clock as it is drawn.
 // A clock font whose face is not on this system (a settings file from another
 // machine): the chooser opens on the face the desktop draws in its place, and an
 // unchanged face is taken back as it was, so OK and Cancel both leave the clock's
 // face alone. A missing face typed in is refused as ever; one picked from the
-// list is taken.
+// list is taken. The sample stands on
+// the clock's own background.
 class TestMissingFace : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,7 @@ private slots:
     void chooser_data();
     void chooser();
     void throughTheOptionsDialog();
+    void sampleOnTheClocksBackground();
 };
 
 namespace {
@@ -149,6 +153,32 @@ void TestMissingFace::throughTheOptionsDialog()
     QCOMPARE(clock.PanelFontName(), Missing);
     // Drawn, as before, in the face the desktop puts in its place.
     QCOMPARE(QFontInfo(clock.Panel1->font()).family(), drawnInstead());
+}
+
+void TestMissingFace::sampleOnTheClocksBackground()
+{
+    // Nothing stored: white text on a blue clock.
+    Settings = TSettings{};
+    TempConfig config;
+    FakeTimeSource time(QDateTime(QDate(2026, 12, 20), QTime(14, 5, 9), Qt::UTC));
+    TfrmMain clock;
+    TfrmOptions options(&clock);
+    options.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&options));
+    QImage sample;
+    ModalWatcher<TFontChooser> user([&](TFontChooser* shown) {
+        sample = shown->findChild<QLabel*>(QStringLiteral("Sample"))->grab().toImage();
+        shown->reject();
+    });
+    options.Button2->click();
+    QCOMPARE(user.seen(), 1);
+    QVERIFY(!sample.isNull());
+    QCOMPARE(sample.pixelColor(1, 1), QColor(Qt::blue));
+    int white = 0;
+    for (int y = 0; y < sample.height(); ++y)
+        for (int x = 0; x < sample.width(); ++x)
+            white += sample.pixelColor(x, y) == QColor(Qt::white);
+    QVERIFY(white > 20);
 }
 
 TOLVO_TEST_MAIN(TestMissingFace)
