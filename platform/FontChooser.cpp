@@ -235,12 +235,14 @@ void TFontChooser::SetFont(const TChooserFont& font)
 {
     font_ = font;
     filling_ = true;
-    FamilyEdit->setText(font.Name);
     // A name the desktop resolves to another face (as fontconfig does for
     // "Times New Roman") shows that face's styles and sizes.
     QString listed = listedFamily(font.Name);
     if (listed.isEmpty())
         listed = listedFamily(QFontInfo(QFont(font.Name)).family());
+    // No name at all is drawn in the desktop's default face: that face is the
+    // one offered, by its name.
+    FamilyEdit->setText(font.Name.isEmpty() ? listed : font.Name);
     setCurrent(FamilyList, findItem(FamilyList, listed, Qt::MatchFixedString));
     filling_ = false;
     fillStyles(font.Style);

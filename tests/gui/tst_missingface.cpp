@@ -24,7 +24,7 @@
 // machine): the chooser opens on the face the desktop draws in its place, and an
 // unchanged face is taken back as it was, so OK and Cancel both leave the clock's
 // face alone. A missing face typed in is refused as ever; one picked from the
-// list is taken. The sample stands on
+// list is taken. An empty face is the face drawn for it. The sample stands on
 // the clock's own background.
 class TestMissingFace : public QObject
 {
@@ -34,6 +34,8 @@ private slots:
     void chooser_data();
     void chooser();
     void throughTheOptionsDialog();
+    void emptyFace_data();
+    void emptyFace();
     void sampleOnTheClocksBackground();
 };
 
@@ -153,6 +155,56 @@ void TestMissingFace::throughTheOptionsDialog()
     QCOMPARE(clock.PanelFontName(), Missing);
     // Drawn, as before, in the face the desktop puts in its place.
     QCOMPARE(QFontInfo(clock.Panel1->font()).family(), drawnInstead());
+}
+
+void TestMissingFace::emptyFace_data()
+{
+    QTest::addColumn<bool>("cancel");
+
+    QTest::newRow("OK") << false;
+    QTest::newRow("Cancel") << true;
+}
+
+void TestMissingFace::emptyFace()
+{
+    QFETCH(bool, cancel);
+
+    Settings = TSettings{};
+    TempConfig config;
+    config.writeIni("[Properties]\nMainFont=\nMainFontSize=24\n");
+    FakeTimeSource time(QDateTime(QDate(2026, 12, 20), QTime(14, 5, 9), Qt::UTC));
+    TfrmMain clock;
+    TfrmOptions options(&clock);
+    options.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&options));
+    QCOMPARE(clock.PanelFontName(), QString());
+    const QString drawn = QFontInfo(clock.Panel1->font()).family();
+    QVERIFY(QFontDatabase::families().contains(drawn));
+
+    QStringList boxes;
+    ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {
+        boxes << box->text();
+        box->accept();
+    });
+    QString selected;
+    ModalWatcher<TFontChooser> user([&](TFontChooser* shown) {
+        const auto* list = shown->findChild<QListWidget*>(QStringLiteral("FamilyList"));
+        selected = list->currentItem() ? list->currentItem()->text() : QString();
+        shown->findChild<QPushButton*>(QString::fromLatin1(cancel ? "CancelButton" : "OkButton"))
+            ->click();
+        if (shown->isVisible())
+            shown->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+    });
+    options.Button2->click();
+    QCOMPARE(user.seen(), 1);
+    QCOMPARE(selected, drawn);
+    QCOMPARE(boxes, QStringList());
+    // OK names the face that was drawn; Cancel leaves the name as it was.
+    const QString taken = cancel ? QString() : drawn;
+    QCOMPARE(Settings.MainFont, taken);
+    QCOMPARE(clock.PanelFontName(), taken);
+    QCOMPARE(Settings.MainFontSize, 24);
+    QCOMPARE(QFontInfo(clock.Panel1->font()).family(), drawn);
 }
 
 void TestMissingFace::sampleOnTheClocksBackground()
