@@ -22,7 +22,10 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace {
 
@@ -56,6 +59,44 @@ void setCurrent(QListWidget* list, QListWidgetItem* item)
     list->setCurrentItem(item);
     if (item)
         list->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+// The style of the face the clock draws for the family: upright, normal weight.
+QString regularStyle(const QString& family)
+{
+    QFont font(QStringList{family});
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return QFontInfo(font).styleName();
+}
+
+// A style's width as its name gives it (the font database keeps none), in
+// QFont's stretch units.
+int widthOf(const QString& style)
+{
+    static const std::pair<const char*, int> widths[] = {
+        {"ultra condensed", QFont::UltraCondensed},
+        {"extra condensed", QFont::ExtraCondensed},
+        {"semi condensed", QFont::SemiCondensed},
+        {"condensed", QFont::Condensed},
+        {"narrow", QFont::Condensed},
+        {"compressed", QFont::Condensed},
+        {"ultra expanded", QFont::UltraExpanded},
+        {"extra expanded", QFont::ExtraExpanded},
+        {"semi expanded", QFont::SemiExpanded},
+        {"expanded", QFont::Expanded},
+        {"extended", QFont::Expanded},
+        {"wide", QFont::Expanded},
+    };
+    QString words = style.toLower();
+    words.replace(QLatin1Char('-'), QLatin1Char(' '));
+    for (const auto& [word, width] : widths) {
+        const QString joined = QString::fromLatin1(word).remove(QLatin1Char(' '));
+        if (words.contains(QLatin1String(word)) || words.contains(joined))
+            return width;
+    }
+    return QFont::Unstretched;
 }
 
 } // namespace
@@ -287,27 +328,25 @@ void TFontChooser::familyPicked()
 void TFontChooser::fillStyles(const QString& preferred)
 {
     const QString family = currentFamily();
-    // Lighter before heavier, upright before slanted: Regular, Italic, Bold...
+    const QString regular = regularStyle(family);
+    // The face the clock draws first; then normal width before narrow or wide,
+    // lighter before heavier, upright before slanted.
+    const auto order = [&](const QString& style) {
+        const int width = widthOf(style);
+        return std::tuple(style != regular, std::abs(width - QFont::Unstretched), width,
+                          QFontDatabase::weight(family, style),
+                          QFontDatabase::font(family, style, 12).style() != QFont::StyleNormal);
+    };
     QStringList styles = QFontDatabase::styles(family);
-    std::stable_sort(styles.begin(), styles.end(), [&](const QString& a, const QString& b) {
-        return std::pair(QFontDatabase::weight(family, a), QFontDatabase::italic(family, a)) <
-               std::pair(QFontDatabase::weight(family, b), QFontDatabase::italic(family, b));
-    });
+    std::stable_sort(styles.begin(), styles.end(),
+                     [&](const QString& a, const QString& b) { return order(a) < order(b); });
     StyleList->blockSignals(true);
     StyleList->clear();
     StyleList->addItems(styles);
     StyleList->blockSignals(false);
     QListWidgetItem* item = findItem(StyleList, preferred, Qt::MatchFixedString);
-    if (!item && !styles.isEmpty()) {
-        // The plain face: the one that is neither bold nor italic, else the first.
-        for (int i = 0; i < StyleList->count() && !item; ++i) {
-            const QString& style = styles[i];
-            if (!QFontDatabase::bold(family, style) && !QFontDatabase::italic(family, style))
-                item = StyleList->item(i);
-        }
-        if (!item)
-            item = StyleList->item(0);
-    }
+    if (!item && !styles.isEmpty())
+        item = StyleList->item(0);
     setCurrent(StyleList, item);
     if (!item)
         StyleEdit->clear();

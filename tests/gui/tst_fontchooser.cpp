@@ -35,6 +35,8 @@ private slots:
     void sizes();
     void cancelGivesTheStartingFont();
     void okGivesEveryChoice();
+    void stylesStartFromTheDrawnFace_data();
+    void stylesStartFromTheDrawnFace();
     void sampleAsTheClockDrawsIt_data();
     void sampleAsTheClockDrawsIt();
     void fitsThisScreen_data();
@@ -333,6 +335,67 @@ void TestFontChooser::okGivesEveryChoice()
     QCOMPARE(c.Font().Color, clBlue);
     QVERIFY(c.Font().StrikeOut);
     QVERIFY(c.Font().Underline);
+}
+
+void TestFontChooser::stylesStartFromTheDrawnFace_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QStringList>("styles"); // as listed; the first is the one the clock draws
+
+    QTest::newRow("DejaVu Sans") << "DejaVu Sans"
+                                 << QStringList{"Book",
+                                                "ExtraLight",
+                                                "Oblique",
+                                                "Bold",
+                                                "Bold Oblique",
+                                                "Condensed",
+                                                "Condensed Oblique",
+                                                "Condensed Bold",
+                                                "Condensed Bold Oblique"};
+    QTest::newRow("DejaVu Serif") << "DejaVu Serif"
+                                  << QStringList{"Book",           "Italic",
+                                                 "Bold",           "Bold Italic",
+                                                 "Condensed",      "Condensed Italic",
+                                                 "Condensed Bold", "Condensed Bold Italic"};
+    QTest::newRow("Liberation Serif")
+        << "Liberation Serif" << QStringList{"Regular", "Italic", "Bold", "Bold Italic"};
+    QTest::newRow("Liberation Sans")
+        << "Liberation Sans" << QStringList{"Regular", "Italic", "Bold", "Bold Italic"};
+}
+
+void TestFontChooser::stylesStartFromTheDrawnFace()
+{
+    QFETCH(QString, family);
+    QFETCH(QStringList, styles);
+
+    const auto listed = [](const QListWidget* list) {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+        return items;
+    };
+    TFontChooser c;
+    const QListWidget* list = part<QListWidget>(c, "StyleList");
+
+    // Opened on the family, as the Options dialog opens it: no style named.
+    TChooserFont f = serif20();
+    f.Name = family;
+    c.SetFont(f);
+    QCOMPARE(listed(list), styles);
+    QVERIFY(list->currentItem());
+    QCOMPARE(list->currentItem()->text(), styles.first());
+    QCOMPARE(part<QLineEdit>(c, "StyleEdit")->text(), styles.first());
+    QCOMPARE(part<QLabel>(c, "Sample")->font().styleName(), styles.first());
+
+    // Picked from the list after a family whose plain style has another name.
+    f.Name = QStringLiteral("Liberation Mono");
+    c.SetFont(f);
+    c.show();
+    auto* families = part<QListWidget>(c, "FamilyList");
+    families->setCurrentItem(families->findItems(family, Qt::MatchExactly).first());
+    QCOMPARE(listed(list), styles);
+    QVERIFY(list->currentItem());
+    QCOMPARE(list->currentItem()->text(), styles.first());
 }
 
 void TestFontChooser::sampleAsTheClockDrawsIt_data()
