@@ -27,7 +27,8 @@ struct TChooserFont
 
 // The desktop's font chooser with the text colour added: face, style and size
 // lists, strike-out and underline, a colour from the 16 named colours, and a
-// sample. Only faces that exist are taken; any size of one point or more is.
+// sample drawn as the clock will draw it. It always fits on its screen. Only
+// faces that exist are taken; any size of one point or more is.
 class TFontChooser : public QDialog
 {
     Q_OBJECT
