@@ -246,6 +246,7 @@ void TfrmOptions::Button2Click()
     font.Name = clock.PanelFontName();
     font.Size = clock.PanelFontSize();
     font.Color = clock.PanelFontColor();
+    FontDialog1->SetSampleBackground(clock.PanelColor());
     FontDialog1->SetFont(font);
     // OK or Cancel: the chooser's font as it now stands is taken either way.
     FontDialog1->Execute();

@@ -17,16 +17,36 @@
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
+#include <QScreen>
+#include <QShowEvent>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <cstdlib>
 #include <limits>
+#include <tuple>
+#include <utility>
 
 namespace {
 
 // The sample cannot draw every size; it shows the nearest one it can.
 constexpr int MinSampleSize = 1;
 constexpr int MaxSampleSize = 1000;
+
+// The size the chooser asks for where the screen has room for it.
+constexpr QSize PreferredSize(460, 360);
+
+// The window manager's frame before the chooser's own is known, as Qt guesses it
+// when it places a dialog: a title bar and thin borders.
+constexpr QMargins GuessedFrame(10, 40, 10, 10);
+
+QMargins frameOf(const QWidget* window)
+{
+    const QRect outer = window->frameGeometry();
+    const QRect inner = window->geometry();
+    return QMargins(inner.left() - outer.left(), inner.top() - outer.top(),
+                    outer.right() - inner.right(), outer.bottom() - inner.bottom());
+}
 
 QListWidgetItem* findItem(const QListWidget* list, const QString& text, Qt::MatchFlags flags)
 {
@@ -39,6 +59,44 @@ void setCurrent(QListWidget* list, QListWidgetItem* item)
     list->setCurrentItem(item);
     if (item)
         list->scrollToItem(item, QAbstractItemView::PositionAtTop);
+}
+
+// The style of the face the clock draws for the family: upright, normal weight.
+QString regularStyle(const QString& family)
+{
+    QFont font(QStringList{family});
+    font.setWeight(QFont::Normal);
+    font.setStyle(QFont::StyleNormal);
+    font.setResolveMask(QFont::AllPropertiesResolved);
+    return QFontInfo(font).styleName();
+}
+
+// A style's width as its name gives it (the font database keeps none), in
+// QFont's stretch units.
+int widthOf(const QString& style)
+{
+    static const std::pair<const char*, int> widths[] = {
+        {"ultra condensed", QFont::UltraCondensed},
+        {"extra condensed", QFont::ExtraCondensed},
+        {"semi condensed", QFont::SemiCondensed},
+        {"condensed", QFont::Condensed},
+        {"narrow", QFont::Condensed},
+        {"compressed", QFont::Condensed},
+        {"ultra expanded", QFont::UltraExpanded},
+        {"extra expanded", QFont::ExtraExpanded},
+        {"semi expanded", QFont::SemiExpanded},
+        {"expanded", QFont::Expanded},
+        {"extended", QFont::Expanded},
+        {"wide", QFont::Expanded},
+    };
+    QString words = style.toLower();
+    words.replace(QLatin1Char('-'), QLatin1Char(' '));
+    for (const auto& [word, width] : widths) {
+        const QString joined = QString::fromLatin1(word).remove(QLatin1Char(' '));
+        if (words.contains(QLatin1String(word)) || words.contains(joined))
+            return width;
+    }
+    return QFont::Unstretched;
 }
 
 } // namespace
@@ -155,7 +213,43 @@ TFontChooser::TFontChooser(QWidget* parent) : QDialog(parent)
     connect(Underline, &QCheckBox::toggled, this, &TFontChooser::updateSample);
     connect(ColorBox, &QComboBox::currentIndexChanged, this, &TFontChooser::updateSample);
     connect(ScriptBox, &QComboBox::currentIndexChanged, this, &TFontChooser::updateSample);
-    resize(sizeHint().expandedTo(QSize(460, 360)));
+    resize(sizeHint().expandedTo(PreferredSize));
+}
+
+void TFontChooser::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        fitScreen();
+}
+
+// The whole chooser, frame included, lies on the screen it opens on, centred
+// over the window it belongs to as far as the screen allows: on a small or
+// scaled screen the lists and the sample give up room, never the buttons.
+void TFontChooser::fitScreen()
+{
+    const QWidget* over = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen* screen = over ? over->screen() : this->screen();
+    if (!screen)
+        return;
+    QMargins frame = frameOf(this);
+    if (frame.isNull() && over && over->isVisible())
+        frame = frameOf(over);
+    if (frame.isNull())
+        frame = GuessedFrame;
+    // On a scaled screen the frame's device pixels round away in Qt's units.
+    if (screen->devicePixelRatio() > 1)
+        frame += QMargins(1, 1, 1, 1);
+    const QRect area = screen->availableGeometry();
+    const QSize room = area.size().shrunkBy(frame);
+    resize(size().boundedTo(room).expandedTo(minimumSizeHint()));
+
+    const QSize outer = size().grownBy(frame);
+    QPoint centre = over && over->isVisible() ? over->frameGeometry().center() : area.center();
+    QPoint corner = centre - QPoint(outer.width() / 2, outer.height() / 2);
+    corner.setX(std::max(area.left(), std::min(corner.x(), area.right() + 1 - outer.width())));
+    corner.setY(std::max(area.top(), std::min(corner.y(), area.bottom() + 1 - outer.height())));
+    move(corner);
 }
 
 void TFontChooser::fillFamilies()
@@ -182,12 +276,14 @@ void TFontChooser::SetFont(const TChooserFont& font)
 {
     font_ = font;
     filling_ = true;
-    FamilyEdit->setText(font.Name);
     // A name the desktop resolves to another face (as fontconfig does for
     // "Times New Roman") shows that face's styles and sizes.
     QString listed = listedFamily(font.Name);
     if (listed.isEmpty())
         listed = listedFamily(QFontInfo(QFont(font.Name)).family());
+    // No name at all is drawn in the desktop's default face: that face is the
+    // one offered, by its name.
+    FamilyEdit->setText(font.Name.isEmpty() ? listed : font.Name);
     setCurrent(FamilyList, findItem(FamilyList, listed, Qt::MatchFixedString));
     filling_ = false;
     fillStyles(font.Style);
@@ -198,6 +294,12 @@ void TFontChooser::SetFont(const TChooserFont& font)
     Underline->setChecked(font.Underline);
     selectColor(font.Color);
     fillScripts();
+    updateSample();
+}
+
+void TFontChooser::SetSampleBackground(TColor color)
+{
+    sampleBackground_ = color;
     updateSample();
 }
 
@@ -226,27 +328,25 @@ void TFontChooser::familyPicked()
 void TFontChooser::fillStyles(const QString& preferred)
 {
     const QString family = currentFamily();
-    // Lighter before heavier, upright before slanted: Regular, Italic, Bold...
+    const QString regular = regularStyle(family);
+    // The face the clock draws first; then normal width before narrow or wide,
+    // lighter before heavier, upright before slanted.
+    const auto order = [&](const QString& style) {
+        const int width = widthOf(style);
+        return std::tuple(style != regular, std::abs(width - QFont::Unstretched), width,
+                          QFontDatabase::weight(family, style),
+                          QFontDatabase::font(family, style, 12).style() != QFont::StyleNormal);
+    };
     QStringList styles = QFontDatabase::styles(family);
-    std::stable_sort(styles.begin(), styles.end(), [&](const QString& a, const QString& b) {
-        return std::pair(QFontDatabase::weight(family, a), QFontDatabase::italic(family, a)) <
-               std::pair(QFontDatabase::weight(family, b), QFontDatabase::italic(family, b));
-    });
+    std::stable_sort(styles.begin(), styles.end(),
+                     [&](const QString& a, const QString& b) { return order(a) < order(b); });
     StyleList->blockSignals(true);
     StyleList->clear();
     StyleList->addItems(styles);
     StyleList->blockSignals(false);
     QListWidgetItem* item = findItem(StyleList, preferred, Qt::MatchFixedString);
-    if (!item && !styles.isEmpty()) {
-        // The plain face: the one that is neither bold nor italic, else the first.
-        for (int i = 0; i < StyleList->count() && !item; ++i) {
-            const QString& style = styles[i];
-            if (!QFontDatabase::bold(family, style) && !QFontDatabase::italic(family, style))
-                item = StyleList->item(i);
-        }
-        if (!item)
-            item = StyleList->item(0);
-    }
+    if (!item && !styles.isEmpty())
+        item = StyleList->item(0);
     setCurrent(StyleList, item);
     if (!item)
         StyleEdit->clear();
@@ -321,6 +421,7 @@ void TFontChooser::updateSample()
     Sample->setFont(font);
     QPalette palette = Sample->palette();
     palette.setColor(QPalette::WindowText, ToQColor(TColor(ColorBox->currentData().toInt())));
+    palette.setColor(QPalette::Window, ToQColor(sampleBackground_));
     Sample->setPalette(palette);
     const QVariant ws = ScriptBox->currentData();
     Sample->setText(

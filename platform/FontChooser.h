@@ -27,7 +27,8 @@ struct TChooserFont
 
 // The desktop's font chooser with the text colour added: face, style and size
 // lists, strike-out and underline, a colour from the 16 named colours, and a
-// sample. Only faces that exist are taken; any size of one point or more is.
+// sample drawn as the clock will draw it. It always fits on its screen. Only
+// faces that exist are taken; any size of one point or more is.
 class TFontChooser : public QDialog
 {
     Q_OBJECT
@@ -39,12 +40,19 @@ public:
     void SetFont(const TChooserFont& font);
     const TChooserFont& Font() const { return font_; }
 
+    // The colour the text will stand on, so the sample shows it as it will look.
+    void SetSampleBackground(TColor color);
+
     // Runs the chooser modally; true when the user pressed OK.
     bool Execute();
 
     void accept() override;
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
+    void fitScreen();
     void fillFamilies();
     void familyTyped(const QString& text);
     void familyPicked();
@@ -59,6 +67,7 @@ private:
     void refuse(QLineEdit* edit, const QString& message);
 
     TChooserFont font_;
+    TColor sampleBackground_ = clBtnFace;
     bool filling_ = false;
     QLineEdit* FamilyEdit;
     QListWidget* FamilyList;

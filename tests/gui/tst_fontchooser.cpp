@@ -7,11 +7,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFile>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
+#include <QScreen>
+#include <QTemporaryDir>
 
 // The font chooser on its own: what it starts from, what it gives back, and the
 // faces and sizes it refuses.
@@ -31,6 +35,14 @@ private slots:
     void sizes();
     void cancelGivesTheStartingFont();
     void okGivesEveryChoice();
+    void stylesStartFromTheDrawnFace_data();
+    void stylesStartFromTheDrawnFace();
+    void sampleAsTheClockDrawsIt_data();
+    void sampleAsTheClockDrawsIt();
+    void fitsThisScreen_data();
+    void fitsThisScreen();
+    void fitsScaledScreens_data();
+    void fitsScaledScreens();
 
 private:
     template <class T> T* part(TFontChooser& c, const char* name)
@@ -45,6 +57,9 @@ private:
 
 namespace {
 
+// Set in a child run: the screen it was asked for, in device pixels.
+constexpr char ScreenVariable[] = "TOLVO_CHOOSER_SCREEN";
+
 TChooserFont serif20()
 {
     TChooserFont f;
@@ -56,6 +71,16 @@ TChooserFont serif20()
 }
 
 } // namespace
+
+// How many of the image's pixels are of that colour.
+int pixelsOf(const QImage& image, QColor color)
+{
+    int n = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            n += image.pixelColor(x, y) == color;
+    return n;
+}
 
 void TestFontChooser::startsFromTheGivenFont()
 {
@@ -310,6 +335,218 @@ void TestFontChooser::okGivesEveryChoice()
     QCOMPARE(c.Font().Color, clBlue);
     QVERIFY(c.Font().StrikeOut);
     QVERIFY(c.Font().Underline);
+}
+
+void TestFontChooser::stylesStartFromTheDrawnFace_data()
+{
+    QTest::addColumn<QString>("family");
+    QTest::addColumn<QStringList>("styles"); // as listed; the first is the one the clock draws
+
+    QTest::newRow("DejaVu Sans") << "DejaVu Sans"
+                                 << QStringList{"Book",
+                                                "ExtraLight",
+                                                "Oblique",
+                                                "Bold",
+                                                "Bold Oblique",
+                                                "Condensed",
+                                                "Condensed Oblique",
+                                                "Condensed Bold",
+                                                "Condensed Bold Oblique"};
+    QTest::newRow("DejaVu Serif") << "DejaVu Serif"
+                                  << QStringList{"Book",           "Italic",
+                                                 "Bold",           "Bold Italic",
+                                                 "Condensed",      "Condensed Italic",
+                                                 "Condensed Bold", "Condensed Bold Italic"};
+    QTest::newRow("Liberation Serif")
+        << "Liberation Serif" << QStringList{"Regular", "Italic", "Bold", "Bold Italic"};
+    QTest::newRow("Liberation Sans")
+        << "Liberation Sans" << QStringList{"Regular", "Italic", "Bold", "Bold Italic"};
+}
+
+void TestFontChooser::stylesStartFromTheDrawnFace()
+{
+    QFETCH(QString, family);
+    QFETCH(QStringList, styles);
+
+    const auto listed = [](const QListWidget* list) {
+        QStringList items;
+        for (int i = 0; i < list->count(); ++i)
+            items << list->item(i)->text();
+        return items;
+    };
+    TFontChooser c;
+    const QListWidget* list = part<QListWidget>(c, "StyleList");
+
+    // Opened on the family, as the Options dialog opens it: no style named.
+    TChooserFont f = serif20();
+    f.Name = family;
+    c.SetFont(f);
+    QCOMPARE(listed(list), styles);
+    QVERIFY(list->currentItem());
+    QCOMPARE(list->currentItem()->text(), styles.first());
+    QCOMPARE(part<QLineEdit>(c, "StyleEdit")->text(), styles.first());
+    QCOMPARE(part<QLabel>(c, "Sample")->font().styleName(), styles.first());
+
+    // Picked from the list after a family whose plain style has another name.
+    f.Name = QStringLiteral("Liberation Mono");
+    c.SetFont(f);
+    c.show();
+    auto* families = part<QListWidget>(c, "FamilyList");
+    families->setCurrentItem(families->findItems(family, Qt::MatchExactly).first());
+    QCOMPARE(listed(list), styles);
+    QVERIFY(list->currentItem());
+    QCOMPARE(list->currentItem()->text(), styles.first());
+}
+
+void TestFontChooser::sampleAsTheClockDrawsIt_data()
+{
+    QTest::addColumn<int>("text");
+    QTest::addColumn<int>("background");
+    QTest::addColumn<QColor>("textSeen");
+    QTest::addColumn<QColor>("backgroundSeen");
+
+    QTest::newRow("white on blue")
+        << int(clWhite) << int(clBlue) << QColor(Qt::white) << QColor(Qt::blue);
+    QTest::newRow("navy on yellow")
+        << int(clNavy) << int(clYellow) << QColor(0, 0, 128) << QColor(Qt::yellow);
+    // System colour 24, the tooltips' background, as the palette has it.
+    QTest::newRow("on a system colour, resolved")
+        << int(clBlack) << int(SystemColor(24)) << QColor(Qt::black) << QColor(0xFF, 0xFF, 0xE1);
+}
+
+void TestFontChooser::sampleAsTheClockDrawsIt()
+{
+    QFETCH(int, text);
+    QFETCH(int, background);
+    QFETCH(QColor, textSeen);
+    QFETCH(QColor, backgroundSeen);
+
+    const QPalette before = QGuiApplication::palette();
+    QPalette p = before;
+    p.setColor(QPalette::Active, QPalette::ToolTipBase, QColor(0xFF, 0xFF, 0xE1));
+    QGuiApplication::setPalette(p);
+    TFontChooser c;
+    TChooserFont f = serif20();
+    f.Color = text;
+    f.Underline = false;
+    c.SetSampleBackground(background);
+    c.SetFont(f);
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    const QImage sample = part<QLabel>(c, "Sample")->grab().toImage();
+    QGuiApplication::setPalette(before);
+    QCOMPARE(sample.pixelColor(1, 1), backgroundSeen);
+    QCOMPARE(sample.pixelColor(sample.width() - 2, sample.height() - 2), backgroundSeen);
+    // The letters' stems are drawn in the text colour itself.
+    QVERIFY(pixelsOf(sample, textSeen) > 20);
+}
+
+void TestFontChooser::fitsThisScreen_data()
+{
+    QTest::addColumn<QString>("over"); // where the window the chooser belongs to stands
+
+    QTest::newRow("no window") << "";
+    QTest::newRow("a window in the middle") << "middle";
+    QTest::newRow("a window in the bottom right corner") << "corner";
+}
+
+void TestFontChooser::fitsThisScreen()
+{
+    QFETCH(QString, over);
+
+    const QScreen* screen = QGuiApplication::primaryScreen();
+    if (qEnvironmentVariableIsSet(ScreenVariable))
+        QCOMPARE(QString::fromLatin1("%1x%2")
+                     .arg(qRound(screen->geometry().width() * screen->devicePixelRatio()))
+                     .arg(qRound(screen->geometry().height() * screen->devicePixelRatio())),
+                 qEnvironmentVariable(ScreenVariable));
+    const QRect area = screen->availableGeometry();
+
+    QWidget window;
+    window.resize(200, 100);
+    if (over == QLatin1String("middle"))
+        window.move(area.center() - QPoint(100, 50));
+    else if (over == QLatin1String("corner"))
+        window.move(area.bottomRight() - QPoint(200, 100));
+    if (!over.isEmpty()) {
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+    }
+    TFontChooser c(over.isEmpty() ? nullptr : &window);
+    c.SetFont(serif20());
+    c.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&c));
+    QVERIFY2(area.contains(c.frameGeometry()), qPrintable(QStringLiteral("%1x%2 at %3,%4 on %5x%6")
+                                                              .arg(c.frameGeometry().width())
+                                                              .arg(c.frameGeometry().height())
+                                                              .arg(c.frameGeometry().x())
+                                                              .arg(c.frameGeometry().y())
+                                                              .arg(area.width())
+                                                              .arg(area.height())));
+
+    // Every control wholly inside, none squeezed below what it needs to be used.
+    for (const char* name :
+         {"FamilyEdit", "FamilyList", "StyleEdit", "StyleList", "SizeEdit", "SizeList", "StrikeOut",
+          "Underline", "ColorBox", "Sample", "ScriptBox", "OkButton", "CancelButton"}) {
+        const QWidget* w = part<QWidget>(c, name);
+        const QRect inDialog(w->mapTo(&c, QPoint(0, 0)), w->size());
+        QVERIFY2(w->isVisible() && c.rect().contains(inDialog), name);
+        QVERIFY2(w->width() >= w->minimumSizeHint().width() &&
+                     w->height() >= w->minimumSizeHint().height(),
+                 name);
+    }
+    // The lists may scroll, but each still shows a few rows to pick from.
+    for (const char* name : {"FamilyList", "StyleList", "SizeList"}) {
+        const QListWidget* list = part<QListWidget>(c, name);
+        QVERIFY2(list->viewport()->height() >= 3 * list->sizeHintForRow(0), name);
+    }
+}
+
+void TestFontChooser::fitsScaledScreens_data()
+{
+    QTest::addColumn<QSize>("pixels");
+    QTest::addColumn<QString>("scale");
+
+    QTest::newRow("1280x800 at 1") << QSize(1280, 800) << "1";
+    QTest::newRow("1280x800 at 1.5") << QSize(1280, 800) << "1.5";
+    QTest::newRow("1280x800 at 2") << QSize(1280, 800) << "2";
+    QTest::newRow("1366x768 at 1.25") << QSize(1366, 768) << "1.25";
+    QTest::newRow("1920x1080 at 2.5") << QSize(1920, 1080) << "2.5";
+    QTest::newRow("800x600 at 1") << QSize(800, 600) << "1";
+}
+
+// Qt reads the scale once, when the application starts: each screen is a run of
+// fitsThisScreen in a process of its own.
+void TestFontChooser::fitsScaledScreens()
+{
+    QFETCH(QSize, pixels);
+    QFETCH(QString, scale);
+
+    QTemporaryDir dir;
+    const QString config = dir.filePath(QStringLiteral("screen.json"));
+    QFile json(config);
+    QVERIFY(json.open(QIODevice::WriteOnly));
+    json.write(QStringLiteral("{\"screens\": [{\"name\": \"S\", \"x\": 0, \"y\": 0, "
+                              "\"width\": %1, \"height\": %2, \"logicalDpi\": 96, "
+                              "\"logicalBaseDpi\": 96, \"dpr\": 1}]}")
+                   .arg(pixels.width())
+                   .arg(pixels.height())
+                   .toLatin1());
+    json.close();
+
+    QProcess child;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen:configfile=") + config);
+    env.insert(QStringLiteral("QT_SCALE_FACTOR"), scale);
+    env.insert(QString::fromLatin1(ScreenVariable),
+               QStringLiteral("%1x%2").arg(pixels.width()).arg(pixels.height()));
+    child.setProcessEnvironment(env);
+    child.setProcessChannelMode(QProcess::MergedChannels);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("fitsThisScreen")});
+    QVERIFY(child.waitForFinished(60000));
+    const QByteArray output = child.readAll();
+    QVERIFY2(child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0,
+             output.constData());
 }
 
 TOLVO_TEST_MAIN(TestFontChooser)

@@ -13,16 +13,19 @@
 
 #include <QFontDatabase>
 #include <QFontInfo>
+#include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QMessageBox>
 #include <QPushButton>
 
+// The chooser opened from the Options dialog shows the clock as it is drawn.
 // A clock font whose face is not on this system (a settings file from another
 // machine): the chooser opens on the face the desktop draws in its place, and an
 // unchanged face is taken back as it was, so OK and Cancel both leave the clock's
 // face alone. A missing face typed in is refused as ever; one picked from the
-// list is taken.
+// list is taken. An empty face is the face drawn for it. The sample stands on
+// the clock's own background.
 class TestMissingFace : public QObject
 {
     Q_OBJECT
@@ -31,6 +34,9 @@ private slots:
     void chooser_data();
     void chooser();
     void throughTheOptionsDialog();
+    void emptyFace_data();
+    void emptyFace();
+    void sampleOnTheClocksBackground();
 };
 
 namespace {
@@ -149,6 +155,82 @@ void TestMissingFace::throughTheOptionsDialog()
     QCOMPARE(clock.PanelFontName(), Missing);
     // Drawn, as before, in the face the desktop puts in its place.
     QCOMPARE(QFontInfo(clock.Panel1->font()).family(), drawnInstead());
+}
+
+void TestMissingFace::emptyFace_data()
+{
+    QTest::addColumn<bool>("cancel");
+
+    QTest::newRow("OK") << false;
+    QTest::newRow("Cancel") << true;
+}
+
+void TestMissingFace::emptyFace()
+{
+    QFETCH(bool, cancel);
+
+    Settings = TSettings{};
+    TempConfig config;
+    config.writeIni("[Properties]\nMainFont=\nMainFontSize=24\n");
+    FakeTimeSource time(QDateTime(QDate(2026, 12, 20), QTime(14, 5, 9), Qt::UTC));
+    TfrmMain clock;
+    TfrmOptions options(&clock);
+    options.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&options));
+    QCOMPARE(clock.PanelFontName(), QString());
+    const QString drawn = QFontInfo(clock.Panel1->font()).family();
+    QVERIFY(QFontDatabase::families().contains(drawn));
+
+    QStringList boxes;
+    ModalWatcher<QMessageBox> watcher([&](QMessageBox* box) {
+        boxes << box->text();
+        box->accept();
+    });
+    QString selected;
+    ModalWatcher<TFontChooser> user([&](TFontChooser* shown) {
+        const auto* list = shown->findChild<QListWidget*>(QStringLiteral("FamilyList"));
+        selected = list->currentItem() ? list->currentItem()->text() : QString();
+        shown->findChild<QPushButton*>(QString::fromLatin1(cancel ? "CancelButton" : "OkButton"))
+            ->click();
+        if (shown->isVisible())
+            shown->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+    });
+    options.Button2->click();
+    QCOMPARE(user.seen(), 1);
+    QCOMPARE(selected, drawn);
+    QCOMPARE(boxes, QStringList());
+    // OK names the face that was drawn; Cancel leaves the name as it was.
+    const QString taken = cancel ? QString() : drawn;
+    QCOMPARE(Settings.MainFont, taken);
+    QCOMPARE(clock.PanelFontName(), taken);
+    QCOMPARE(Settings.MainFontSize, 24);
+    QCOMPARE(QFontInfo(clock.Panel1->font()).family(), drawn);
+}
+
+void TestMissingFace::sampleOnTheClocksBackground()
+{
+    // Nothing stored: white text on a blue clock.
+    Settings = TSettings{};
+    TempConfig config;
+    FakeTimeSource time(QDateTime(QDate(2026, 12, 20), QTime(14, 5, 9), Qt::UTC));
+    TfrmMain clock;
+    TfrmOptions options(&clock);
+    options.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&options));
+    QImage sample;
+    ModalWatcher<TFontChooser> user([&](TFontChooser* shown) {
+        sample = shown->findChild<QLabel*>(QStringLiteral("Sample"))->grab().toImage();
+        shown->reject();
+    });
+    options.Button2->click();
+    QCOMPARE(user.seen(), 1);
+    QVERIFY(!sample.isNull());
+    QCOMPARE(sample.pixelColor(1, 1), QColor(Qt::blue));
+    int white = 0;
+    for (int y = 0; y < sample.height(); ++y)
+        for (int x = 0; x < sample.width(); ++x)
+            white += sample.pixelColor(x, y) == QColor(Qt::white);
+    QVERIFY(white > 20);
 }
 
 TOLVO_TEST_MAIN(TestMissingFace)
