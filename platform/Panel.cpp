@@ -3,6 +3,7 @@
 
 #include "platform/Panel.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -71,9 +72,47 @@ void TPanel::SetCaption(const QString& caption)
     for (size_t i = 0; i < pieces_.size(); ++i)
         if (gone(pieces_[i], before_, i))
             changed |= pieces_[i].ink;
+    changed &= contentsArea();
+    if (changed.isEmpty())
+        return;
     // A new second is drawn at once, not on the next turn of the event loop: no
     // posted event, no second pass through the loop.
-    repaint(changed & contentsArea());
+    if (mostDirect_ != Drawn::Repainted && drawStraight(changed))
+        return;
+    lastDrawn_ = Drawn::Repainted;
+    repaint(changed);
+}
+
+bool TPanel::drawStraight(const QRect& changed)
+{
+    // The panel fills its window and nothing stands over it, so its place in the
+    // window's backing store is what the window shows there: drawing into it
+    // needs no paint event, and no other widget has to draw first or after.
+    QWidget* top = window();
+    QWindow* shown = top->windowHandle();
+    QBackingStore* store = top->backingStore();
+    if (!shown || !store || !isVisible() || !updatesEnabled() || !shown->isExposed() ||
+        shown->surfaceType() != QSurface::RasterSurface || store->size() != top->size())
+        return false;
+    const QPoint offset = mapTo(top, QPoint());
+    const QRegion region(changed.translated(offset));
+    store->beginPaint(region);
+    QPaintDevice* device = store->paintDevice();
+    if (!device) {
+        store->endPaint();
+        return false;
+    }
+    {
+        QPainter p(device);
+        p.translate(offset);
+        // Glyphs reaching out of the changed part would be drawn twice there.
+        p.setClipRect(changed);
+        paint(p, changed);
+    }
+    store->endPaint();
+    store->flush(region, shown);
+    lastDrawn_ = Drawn::Painted;
+    return true;
 }
 
 void TPanel::updateColours()
@@ -125,8 +164,12 @@ void TPanel::resizeEvent(QResizeEvent* event)
 void TPanel::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
+    paint(p, event->rect());
+}
+
+void TPanel::paint(QPainter& p, const QRect& dirty)
+{
     QRect r = rect();
-    const QRect dirty = event->rect();
     const QRect area = contentsArea();
     p.fillRect(dirty, background_);
 

@@ -10,6 +10,8 @@
 #include <QPen>
 #include <QWidget>
 
+class QPainter;
+
 #include <vector>
 
 // A panel with a one-pixel outer and inner bevel and a centred one-line caption,
@@ -36,6 +38,17 @@ public:
     // Where the caption's glyphs stand.
     QRect CaptionRect() const;
 
+    // How a changed caption reached the backing store.
+    enum class Drawn
+    {
+        Nothing,
+        Repainted, // through a paint event
+        Painted,   // by the panel's painter, straight into the backing store
+    };
+    Drawn LastDrawn() const { return lastDrawn_; }
+    // The most the panel may do without Qt's paint event; tests take each way.
+    void SetMostDirect(Drawn most) { mostDirect_ = most; }
+
     TColor Color() const { return color_; }
     void SetColor(TColor color);
     TColor FontColor() const { return fontColor_; }
@@ -50,6 +63,8 @@ protected:
 private:
     using Piece = TCaptionLayout::Piece;
 
+    void paint(QPainter& p, const QRect& dirty);
+    bool drawStraight(const QRect& changed);
     void relayout();
     void placeCaption();
     QRect contentsArea() const;
@@ -65,4 +80,6 @@ private:
     QPen textPen_;
     Bevel outer_ = Bevel::Raised;
     Bevel inner_ = Bevel::None;
+    Drawn lastDrawn_ = Drawn::Nothing;
+    Drawn mostDirect_ = Drawn::Painted;
 };
