@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cstring>
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent)
 {
@@ -22,6 +23,7 @@ void TPanel::SetBevels(Bevel outer, Bevel inner)
 {
     outer_ = outer;
     inner_ = inner;
+    forgetPictures();
     placeCaption();
     update();
 }
@@ -42,6 +44,7 @@ QRect TPanel::CaptionRect() const
 
 void TPanel::relayout()
 {
+    forgetPictures();
     layout_.SetFont(font());
     placeCaption();
     update();
@@ -102,6 +105,12 @@ bool TPanel::drawStraight(const QRect& changed)
         store->endPaint();
         return false;
     }
+    if (mostDirect_ >= Drawn::NewPicture && device->devType() == QInternal::Image &&
+        copyPicture(*static_cast<QImage*>(device), changed, offset)) {
+        store->endPaint();
+        store->flush(region, shown);
+        return true;
+    }
     {
         QPainter p(device);
         p.translate(offset);
@@ -115,8 +124,89 @@ bool TPanel::drawStraight(const QRect& changed)
     return true;
 }
 
+bool TPanel::copyPicture(QImage& store, const QRect& changed, const QPoint& offset)
+{
+    // Whole device pixels only: at a fractional ratio a part's edge pixels are
+    // shared with its neighbours.
+    const qreal ratio = store.devicePixelRatio();
+    const int scale = int(ratio);
+    if (scale != ratio || scale < 1 || store.depth() < 8 || store.depth() % 8 != 0)
+        return false;
+    const QRect device((changed.topLeft() + offset) * scale, changed.size() * scale);
+    if (!store.rect().contains(device))
+        return false;
+    Picture key;
+    key.part = changed;
+    for (const Piece& piece : pieces_) {
+        if (!piece.ink.intersects(changed))
+            continue;
+        // A whole layout's runs have no shape to know them by.
+        if (piece.shape < 0 || key.cells == PictureCells)
+            return false;
+        key.shapes[size_t(key.cells)] = piece.shape;
+        key.at[size_t(key.cells)] = piece.at;
+        ++key.cells;
+    }
+    auto alike = [&](const Picture& p) {
+        if (p.part != key.part || p.cells != key.cells)
+            return false;
+        for (size_t i = 0; i < size_t(key.cells); ++i)
+            if (p.shapes[i] != key.shapes[i] || p.at[i] != key.at[i])
+                return false;
+        return true;
+    };
+    auto found = std::find_if(pictures_.begin(), pictures_.end(), alike);
+    if (found != pictures_.end() &&
+        (found->image.format() != store.format() || found->image.devicePixelRatio() != ratio)) {
+        // The store changed its pixels under the pictures.
+        forgetPictures();
+        found = pictures_.end();
+    }
+    lastDrawn_ = Drawn::KeptPicture;
+    if (found == pictures_.end()) {
+        const size_t bytes =
+            size_t(device.width()) * size_t(device.height()) * size_t(store.depth() / 8);
+        // A part this large would push out most of the others.
+        if (bytes > PictureBudget / 4)
+            return false;
+        while (pictureBytes_ + bytes > PictureBudget) {
+            const auto oldest = std::min_element(
+                pictures_.begin(), pictures_.end(),
+                [](const Picture& a, const Picture& b) { return a.used < b.used; });
+            pictureBytes_ -= size_t(oldest->image.sizeInBytes());
+            pictures_.erase(oldest);
+        }
+        key.image = QImage(device.size(), store.format());
+        key.image.setDevicePixelRatio(ratio);
+        {
+            QPainter p(&key.image);
+            p.translate(-changed.topLeft());
+            paint(p, changed);
+        }
+        pictureBytes_ += size_t(key.image.sizeInBytes());
+        pictures_.push_back(std::move(key));
+        found = pictures_.end() - 1;
+        lastDrawn_ = Drawn::NewPicture;
+    }
+    found->used = ++pictureClock_;
+    const QImage& picture = found->image;
+    const size_t rowBytes = size_t(device.width()) * size_t(store.depth() / 8);
+    const size_t left = size_t(device.left()) * size_t(store.depth() / 8);
+    for (int y = 0; y < device.height(); ++y)
+        std::memcpy(store.scanLine(device.top() + y) + left, picture.constScanLine(y), rowBytes);
+    return true;
+}
+
+void TPanel::forgetPictures()
+{
+    pictures_.clear();
+    pictures_.shrink_to_fit();
+    pictureBytes_ = 0;
+}
+
 void TPanel::updateColours()
 {
+    forgetPictures();
     background_ = QBrush(ToQColor(color_));
     textPen_ = QPen(ToQColor(fontColor_));
 }
@@ -157,6 +247,7 @@ void TPanel::showEvent(QShowEvent* event)
 
 void TPanel::resizeEvent(QResizeEvent* event)
 {
+    forgetPictures();
     placeCaption();
     QWidget::resizeEvent(event);
 }

@@ -7,11 +7,13 @@
 #include "platform/Colors.h"
 
 #include <QBrush>
+#include <QImage>
 #include <QPen>
 #include <QWidget>
 
 class QPainter;
 
+#include <array>
 #include <vector>
 
 // A panel with a one-pixel outer and inner bevel and a centred one-line caption,
@@ -42,12 +44,19 @@ public:
     enum class Drawn
     {
         Nothing,
-        Repainted, // through a paint event
-        Painted,   // by the panel's painter, straight into the backing store
+        Repainted,   // through a paint event
+        Painted,     // by the panel's painter, straight into the backing store
+        NewPicture,  // drawn into a new picture of the part, copied into the store
+        KeptPicture, // copied from the picture of the part drawn before
     };
     Drawn LastDrawn() const { return lastDrawn_; }
-    // The most the panel may do without Qt's paint event; tests take each way.
+    // The most the panel may do without Qt's paint event (Repainted: nothing;
+    // Painted: no pictures); tests take each way.
     void SetMostDirect(Drawn most) { mostDirect_ = most; }
+
+    // The pictures of changed parts never hold more than this.
+    static constexpr size_t PictureBudget = 512 * 1024;
+    size_t PictureBytes() const { return pictureBytes_; }
 
     TColor Color() const { return color_; }
     void SetColor(TColor color);
@@ -65,6 +74,8 @@ private:
 
     void paint(QPainter& p, const QRect& dirty);
     bool drawStraight(const QRect& changed);
+    bool copyPicture(QImage& store, const QRect& changed, const QPoint& offset);
+    void forgetPictures();
     void relayout();
     void placeCaption();
     QRect contentsArea() const;
@@ -81,5 +92,22 @@ private:
     Bevel outer_ = Bevel::Raised;
     Bevel inner_ = Bevel::None;
     Drawn lastDrawn_ = Drawn::Nothing;
-    Drawn mostDirect_ = Drawn::Painted;
+    Drawn mostDirect_ = Drawn::KeptPicture;
+
+    // A picture of a changed part of the caption as it was drawn, in the backing
+    // store's format and pixels, for the next time the part changes in this way.
+    static constexpr int PictureCells = 6;
+    struct Picture
+    {
+        QRect part;
+        int cells = 0;
+        // The shape and place of each cell that reaches into the part.
+        std::array<int, PictureCells> shapes{};
+        std::array<QPointF, PictureCells> at{};
+        QImage image;
+        quint64 used = 0;
+    };
+    std::vector<Picture> pictures_;
+    size_t pictureBytes_ = 0;
+    quint64 pictureClock_ = 0;
 };
