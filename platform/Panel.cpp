@@ -3,110 +3,19 @@
 
 #include "platform/Panel.h"
 
+#include <QBackingStore>
 #include <QEvent>
 #include <QPaintEvent>
 #include <QPainter>
-#include <QRawFont>
-#include <QTextLayout>
 #include <QWindow>
 
 #include <algorithm>
-#include <cmath>
-#include <limits>
-
-namespace {
-
-// Text laid out on one line as the panel draws its caption.
-struct Line
-{
-    QList<QGlyphRun> runs;
-    qreal width = 0;
-    qreal height = 0;
-};
-
-Line layOut(const QString& text, const QFont& font)
-{
-    QTextLayout layout(text, font);
-    layout.beginLayout();
-    QTextLine line = layout.createLine();
-    line.setNumColumns(int(text.size()));
-    layout.endLayout();
-    return {layout.glyphRuns(), line.naturalTextWidth(), line.height()};
-}
-
-bool isDigit(QChar c)
-{
-    return c >= u'0' && c <= u'9';
-}
-
-// Text that could turn the line around or join onto the cell before it is only
-// ever laid out as a whole.
-bool composable(QStringView text)
-{
-    for (QChar c : text) {
-        switch (c.direction()) {
-        case QChar::DirR:
-        case QChar::DirAL:
-        case QChar::DirAN:
-        case QChar::DirNSM:
-        case QChar::DirLRE:
-        case QChar::DirLRO:
-        case QChar::DirRLE:
-        case QChar::DirRLO:
-        case QChar::DirPDF:
-        case QChar::DirLRI:
-        case QChar::DirRLI:
-        case QChar::DirFSI:
-        case QChar::DirPDI:
-            return false;
-        default:
-            break;
-        }
-    }
-    return true;
-}
-
-QRectF inkOf(const QGlyphRun& run)
-{
-    const QRawFont font = run.rawFont();
-    const QList<quint32> indexes = run.glyphIndexes();
-    const QList<QPointF> positions = run.positions();
-    QRectF ink;
-    for (qsizetype i = 0; i < indexes.size(); ++i)
-        ink |= font.boundingRect(indexes[i]).translated(positions[i]);
-    return ink;
-}
-
-QRect pixelsOf(const QRectF& ink)
-{
-    // Antialiased edges reach into the pixel beyond the outline.
-    if (ink.isNull())
-        return QRect();
-    const int left = int(std::floor(ink.left())) - 1;
-    const int top = int(std::floor(ink.top())) - 1;
-    const int right = int(std::ceil(ink.right())) + 1;
-    const int bottom = int(std::ceil(ink.bottom())) + 1;
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-}
-
-bool same(const QPointF& a, const QPointF& b)
-{
-    return a.x() == b.x() && a.y() == b.y();
-}
-
-// Every ordered pair of digits once.
-constexpr char16_t DigitPairs[] = u"0010203040506070809112131415161718192232425262728293343536373"
-                                  u"8394454647484955657585966768697787988990";
-
-constexpr qreal NoAdvance = std::numeric_limits<qreal>::quiet_NaN();
-constexpr qreal NotLearned = std::numeric_limits<qreal>::infinity();
-
-} // namespace
+#include <cstring>
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent)
 {
     setAttribute(Qt::WA_OpaquePaintEvent);
-    digits_.fill(-1);
+    layout_.SetFont(font());
     updateColours();
 }
 
@@ -114,6 +23,7 @@ void TPanel::SetBevels(Bevel outer, Bevel inner)
 {
     outer_ = outer;
     inner_ = inner;
+    forgetPictures();
     placeCaption();
     update();
 }
@@ -132,230 +42,17 @@ QRect TPanel::CaptionRect() const
     return all;
 }
 
-void TPanel::setTextAt(qreal width, qreal height)
-{
-    const QRect area = contentsArea();
-    textAt_ = QPointF(area.left() + (area.width() - width) / 2,
-                      area.top() + (area.height() - height) / 2);
-}
-
 void TPanel::relayout()
 {
-    shapes_.clear();
-    digits_.fill(-1);
-    kerned_.clear();
-    pairStride_ = 0;
-    composes_ = Composes::Unknown;
+    forgetPictures();
+    layout_.SetFont(font());
     placeCaption();
     update();
 }
 
 void TPanel::placeCaption()
 {
-    if (composes_ == Composes::Yes && compose(pieces_))
-        return;
-    layoutWhole(pieces_);
-    if (composes_ != Composes::Unknown || caption_.isEmpty())
-        return;
-    // The first caption in this font: its cells side by side must land glyph for
-    // glyph where the whole line's layout puts them.
-    const QPointF whole = textAt_;
-    std::vector<Piece> cells;
-    bool alike = compose(cells) && same(textAt_, whole);
-    textAt_ = whole;
-    auto glyphs = [](const std::vector<Piece>& pieces) {
-        QList<std::pair<quint32, QPointF>> all;
-        for (const Piece& piece : pieces) {
-            const QList<quint32> indexes = piece.run.glyphIndexes();
-            const QList<QPointF> positions = piece.run.positions();
-            for (qsizetype i = 0; i < indexes.size(); ++i)
-                all.append({indexes[i], piece.at + positions[i]});
-        }
-        return all;
-    };
-    if (alike) {
-        const auto a = glyphs(cells);
-        const auto b = glyphs(pieces_);
-        alike = a.size() == b.size() &&
-                std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
-                    return x.first == y.first && same(x.second, y.second);
-                });
-    }
-    composes_ = alike ? Composes::Yes : Composes::No;
-    if (alike)
-        pieces_.swap(cells);
-}
-
-void TPanel::layoutWhole(std::vector<Piece>& into)
-{
-    into.clear();
-    if (caption_.isEmpty())
-        return;
-    const Line line = layOut(caption_, font());
-    setTextAt(line.width, line.height);
-    const QFont& f = font();
-    // Lines under, over or through the text reach beyond its glyphs.
-    const QRectF decorated = f.underline() || f.overline() || f.strikeOut()
-                                 ? QRectF(QPointF(), QSizeF(line.width, line.height))
-                                 : QRectF();
-    for (const QGlyphRun& run : line.runs)
-        into.push_back({-1, run, textAt_, pixelsOf((inkOf(run) | decorated).translated(textAt_))});
-}
-
-bool TPanel::compose(std::vector<Piece>& into)
-{
-    into.clear();
-    const QFont& f = font();
-    if (f.underline() || f.overline() || f.strikeOut())
-        return false;
-    qreal x = 0;
-    int last = -1;
-    // Read through a view: the caption shares its text with the caller's.
-    const QStringView text(caption_);
-    const qsizetype n = text.size();
-    for (qsizetype i = 0; i < n;) {
-        int shape;
-        if (isDigit(text[i])) {
-            shape = digitShape(text[i]);
-            ++i;
-        } else {
-            qsizetype end = i + 1;
-            while (end < n && !isDigit(text[end]))
-                ++end;
-            shape = shapeOf(text.mid(i, end - i));
-            i = end;
-        }
-        if (!shapes_[shape].usable)
-            return false;
-        if (last >= 0) {
-            const qreal advance = kernedAdvance(last, shape);
-            if (std::isnan(advance))
-                return false;
-            x += advance;
-        }
-        into.push_back({shape, shapes_[shape].run, QPointF(x, 0), QRect()});
-        last = shape;
-    }
-    if (last < 0)
-        return true;
-    // Every usable cell is in the panel's own font, so all lines are as high.
-    setTextAt(x + shapes_[last].advance, shapes_[last].height);
-    for (Piece& piece : into) {
-        piece.at += textAt_;
-        piece.ink = pixelsOf(shapes_[piece.shape].ink.translated(piece.at));
-    }
-    return true;
-}
-
-int TPanel::digitShape(QChar digit)
-{
-    int& shape = digits_[digit.unicode() - u'0'];
-    if (shape < 0)
-        shape = shapeOf(QStringView(&digit, 1));
-    return shape;
-}
-
-int TPanel::shapeOf(QStringView text)
-{
-    for (size_t i = 0; i < shapes_.size(); ++i)
-        if (shapes_[i].text == text)
-            return int(i);
-    Shape s;
-    s.text = text.toString();
-    if (composable(text)) {
-        const Line line = layOut(s.text, font());
-        if (line.runs.size() == 1 && line.runs[0].rawFont() == QRawFont::fromFont(font())) {
-            s.run = line.runs[0];
-            s.ink = inkOf(s.run);
-            s.advance = line.width;
-            s.height = line.height;
-            s.usable = true;
-        }
-    }
-    shapes_.push_back(std::move(s));
-    return int(shapes_.size()) - 1;
-}
-
-qreal& TPanel::pair(int left, int right)
-{
-    const size_t shapes = shapes_.size();
-    if (pairStride_ < shapes) {
-        // A new cell: room for more, the pairs learnt so far kept.
-        const size_t stride = std::max<size_t>(16, 2 * shapes);
-        std::vector<qreal> wider(stride * stride, NotLearned);
-        for (size_t a = 0; a < pairStride_; ++a)
-            std::copy_n(kerned_.begin() + a * pairStride_, pairStride_, wider.begin() + a * stride);
-        kerned_.swap(wider);
-        pairStride_ = stride;
-    }
-    return kerned_[size_t(left) * pairStride_ + size_t(right)];
-}
-
-qreal TPanel::kernedAdvance(int left, int right)
-{
-    if (const qreal known = pair(left, right); known != NotLearned)
-        return known;
-    // Learn all the pairs a clock shows with these two in one layout: every pair
-    // of digits, or this text with every digit before and after it.
-    const bool leftDigit = shapes_[left].text.size() == 1 && isDigit(shapes_[left].text[0]);
-    const bool rightDigit = shapes_[right].text.size() == 1 && isDigit(shapes_[right].text[0]);
-    std::vector<int> cells;
-    if (leftDigit && rightDigit) {
-        for (char16_t c : std::u16string_view(DigitPairs))
-            cells.push_back(digitShape(QChar(c)));
-    } else if (leftDigit != rightDigit) {
-        const int text = leftDigit ? right : left;
-        for (char16_t c = u'0'; c <= u'9'; ++c) {
-            cells.push_back(digitShape(QChar(c)));
-            cells.push_back(text);
-        }
-        cells.push_back(digitShape(QChar(u'0')));
-    } else {
-        cells = {left, right};
-    }
-    learnPairs(cells);
-    qreal& learnt = pair(left, right);
-    if (learnt == NotLearned)
-        learnt = NoAdvance;
-    return learnt;
-}
-
-void TPanel::learnPairs(const std::vector<int>& cells)
-{
-    auto give = [&](qreal advance) {
-        for (size_t i = 0; i + 1 < cells.size(); ++i)
-            pair(cells[i], cells[i + 1]) = advance;
-    };
-    QString text;
-    for (int cell : cells) {
-        if (!shapes_[cell].usable)
-            return give(NoAdvance);
-        text += shapes_[cell].text;
-    }
-    const Line line = layOut(text, font());
-    if (line.runs.size() != 1 || line.runs[0].rawFont() != shapes_[cells[0]].run.rawFont())
-        return give(NoAdvance);
-    const QList<quint32> indexes = line.runs[0].glyphIndexes();
-    const QList<QPointF> positions = line.runs[0].positions();
-    // Each cell must keep its own glyphs, all moved by one distance.
-    std::vector<qreal> starts;
-    qsizetype at = 0;
-    for (int cell : cells) {
-        const QList<quint32> own = shapes_[cell].run.glyphIndexes();
-        const QList<QPointF> ownAt = shapes_[cell].run.positions();
-        if (own.isEmpty() || at + own.size() > indexes.size())
-            return give(NoAdvance);
-        const qreal start = positions[at].x() - ownAt[0].x();
-        for (qsizetype k = 0; k < own.size(); ++k)
-            if (indexes[at + k] != own[k] || !same(positions[at + k], ownAt[k] + QPointF(start, 0)))
-                return give(NoAdvance);
-        starts.push_back(start);
-        at += own.size();
-    }
-    if (at != indexes.size())
-        return give(NoAdvance);
-    for (size_t i = 0; i + 1 < cells.size(); ++i)
-        pair(cells[i], cells[i + 1]) = starts[i + 1] - starts[i];
+    layout_.Place(caption_, contentsArea(), pieces_);
 }
 
 void TPanel::SetCaption(const QString& caption)
@@ -378,13 +75,138 @@ void TPanel::SetCaption(const QString& caption)
     for (size_t i = 0; i < pieces_.size(); ++i)
         if (gone(pieces_[i], before_, i))
             changed |= pieces_[i].ink;
+    changed &= contentsArea();
+    if (changed.isEmpty())
+        return;
     // A new second is drawn at once, not on the next turn of the event loop: no
     // posted event, no second pass through the loop.
-    repaint(changed & contentsArea());
+    if (mostDirect_ != Drawn::Repainted && drawStraight(changed))
+        return;
+    lastDrawn_ = Drawn::Repainted;
+    repaint(changed);
+}
+
+bool TPanel::drawStraight(const QRect& changed)
+{
+    // The panel fills its window and nothing stands over it, so its place in the
+    // window's backing store is what the window shows there: drawing into it
+    // needs no paint event, and no other widget has to draw first or after.
+    QWidget* top = window();
+    QWindow* shown = top->windowHandle();
+    QBackingStore* store = top->backingStore();
+    if (!shown || !store || !isVisible() || !updatesEnabled() || !shown->isExposed() ||
+        shown->surfaceType() != QSurface::RasterSurface || store->size() != top->size())
+        return false;
+    const QPoint offset = mapTo(top, QPoint());
+    const QRegion region(changed.translated(offset));
+    store->beginPaint(region);
+    QPaintDevice* device = store->paintDevice();
+    if (!device) {
+        store->endPaint();
+        return false;
+    }
+    if (mostDirect_ >= Drawn::NewPicture && device->devType() == QInternal::Image &&
+        copyPicture(*static_cast<QImage*>(device), changed, offset)) {
+        store->endPaint();
+        store->flush(region, shown);
+        return true;
+    }
+    {
+        QPainter p(device);
+        p.translate(offset);
+        // Glyphs reaching out of the changed part would be drawn twice there.
+        p.setClipRect(changed);
+        paint(p, changed);
+    }
+    store->endPaint();
+    store->flush(region, shown);
+    lastDrawn_ = Drawn::Painted;
+    return true;
+}
+
+bool TPanel::copyPicture(QImage& store, const QRect& changed, const QPoint& offset)
+{
+    // Whole device pixels only: at a fractional ratio a part's edge pixels are
+    // shared with its neighbours.
+    const qreal ratio = store.devicePixelRatio();
+    const int scale = int(ratio);
+    if (scale != ratio || scale < 1 || store.depth() < 8 || store.depth() % 8 != 0)
+        return false;
+    const QRect device((changed.topLeft() + offset) * scale, changed.size() * scale);
+    if (!store.rect().contains(device))
+        return false;
+    Picture key;
+    key.part = changed;
+    for (const Piece& piece : pieces_) {
+        if (!piece.ink.intersects(changed))
+            continue;
+        // A whole layout's runs have no shape to know them by.
+        if (piece.shape < 0 || key.cells == PictureCells)
+            return false;
+        key.shapes[size_t(key.cells)] = piece.shape;
+        key.at[size_t(key.cells)] = piece.at;
+        ++key.cells;
+    }
+    auto alike = [&](const Picture& p) {
+        if (p.part != key.part || p.cells != key.cells)
+            return false;
+        for (size_t i = 0; i < size_t(key.cells); ++i)
+            if (p.shapes[i] != key.shapes[i] || p.at[i] != key.at[i])
+                return false;
+        return true;
+    };
+    auto found = std::find_if(pictures_.begin(), pictures_.end(), alike);
+    if (found != pictures_.end() &&
+        (found->image.format() != store.format() || found->image.devicePixelRatio() != ratio)) {
+        // The store changed its pixels under the pictures.
+        forgetPictures();
+        found = pictures_.end();
+    }
+    lastDrawn_ = Drawn::KeptPicture;
+    if (found == pictures_.end()) {
+        const size_t bytes =
+            size_t(device.width()) * size_t(device.height()) * size_t(store.depth() / 8);
+        // A part this large would push out most of the others.
+        if (bytes > PictureBudget / 4)
+            return false;
+        while (pictureBytes_ + bytes > PictureBudget) {
+            const auto oldest = std::min_element(
+                pictures_.begin(), pictures_.end(),
+                [](const Picture& a, const Picture& b) { return a.used < b.used; });
+            pictureBytes_ -= size_t(oldest->image.sizeInBytes());
+            pictures_.erase(oldest);
+        }
+        key.image = QImage(device.size(), store.format());
+        key.image.setDevicePixelRatio(ratio);
+        {
+            QPainter p(&key.image);
+            p.translate(-changed.topLeft());
+            paint(p, changed);
+        }
+        pictureBytes_ += size_t(key.image.sizeInBytes());
+        pictures_.push_back(std::move(key));
+        found = pictures_.end() - 1;
+        lastDrawn_ = Drawn::NewPicture;
+    }
+    found->used = ++pictureClock_;
+    const QImage& picture = found->image;
+    const size_t rowBytes = size_t(device.width()) * size_t(store.depth() / 8);
+    const size_t left = size_t(device.left()) * size_t(store.depth() / 8);
+    for (int y = 0; y < device.height(); ++y)
+        std::memcpy(store.scanLine(device.top() + y) + left, picture.constScanLine(y), rowBytes);
+    return true;
+}
+
+void TPanel::forgetPictures()
+{
+    pictures_.clear();
+    pictures_.shrink_to_fit();
+    pictureBytes_ = 0;
 }
 
 void TPanel::updateColours()
 {
+    forgetPictures();
     background_ = QBrush(ToQColor(color_));
     textPen_ = QPen(ToQColor(fontColor_));
 }
@@ -425,6 +247,7 @@ void TPanel::showEvent(QShowEvent* event)
 
 void TPanel::resizeEvent(QResizeEvent* event)
 {
+    forgetPictures();
     placeCaption();
     QWidget::resizeEvent(event);
 }
@@ -432,8 +255,12 @@ void TPanel::resizeEvent(QResizeEvent* event)
 void TPanel::paintEvent(QPaintEvent* event)
 {
     QPainter p(this);
+    paint(p, event->rect());
+}
+
+void TPanel::paint(QPainter& p, const QRect& dirty)
+{
     QRect r = rect();
-    const QRect dirty = event->rect();
     const QRect area = contentsArea();
     p.fillRect(dirty, background_);
 

@@ -3,12 +3,15 @@
 
 #pragma once
 
+#include "platform/CaptionLayout.h"
 #include "platform/Colors.h"
 
 #include <QBrush>
-#include <QGlyphRun>
+#include <QImage>
 #include <QPen>
 #include <QWidget>
+
+class QPainter;
 
 #include <array>
 #include <vector>
@@ -37,6 +40,24 @@ public:
     // Where the caption's glyphs stand.
     QRect CaptionRect() const;
 
+    // How a changed caption reached the backing store.
+    enum class Drawn
+    {
+        Nothing,
+        Repainted,   // through a paint event
+        Painted,     // by the panel's painter, straight into the backing store
+        NewPicture,  // drawn into a new picture of the part, copied into the store
+        KeptPicture, // copied from the picture of the part drawn before
+    };
+    Drawn LastDrawn() const { return lastDrawn_; }
+    // The most the panel may do without Qt's paint event (Repainted: nothing;
+    // Painted: no pictures); tests take each way.
+    void SetMostDirect(Drawn most) { mostDirect_ = most; }
+
+    // The pictures of changed parts never hold more than this.
+    static constexpr size_t PictureBudget = 512 * 1024;
+    size_t PictureBytes() const { return pictureBytes_; }
+
     TColor Color() const { return color_; }
     void SetColor(TColor color);
     TColor FontColor() const { return fontColor_; }
@@ -49,66 +70,44 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
-    // Part of the caption where it is drawn in the panel: one cell of text, or
-    // one glyph when the caption is laid out as a whole.
-    struct Piece
-    {
-        int shape; // the cell's shape, -1 for a glyph of a whole layout
-        QGlyphRun run;
-        QPointF at;
-        QRect ink;
-        bool operator==(const Piece& o) const
-        {
-            return shape == o.shape && at == o.at && (shape >= 0 || run == o.run);
-        }
-    };
-    // One cell of text (a digit, or the text between digits) shaped on its own.
-    struct Shape
-    {
-        QString text;
-        QGlyphRun run;
-        QRectF ink;        // from the cell's start
-        qreal advance = 0; // as the line's last cell
-        qreal height = 0;  // of the line
-        bool usable = false;
-    };
+    using Piece = TCaptionLayout::Piece;
 
+    void paint(QPainter& p, const QRect& dirty);
+    bool drawStraight(const QRect& changed);
+    bool copyPicture(QImage& store, const QRect& changed, const QPoint& offset);
+    void forgetPictures();
     void relayout();
     void placeCaption();
-    void layoutWhole(std::vector<Piece>& into);
-    bool compose(std::vector<Piece>& into);
-    int shapeOf(QStringView text);
-    int digitShape(QChar digit);
-    qreal kernedAdvance(int left, int right);
-    qreal& pair(int left, int right);
-    void learnPairs(const std::vector<int>& cells);
-    void setTextAt(qreal width, qreal height);
     QRect contentsArea() const;
     void updateColours();
 
     QString caption_;
     std::vector<Piece> pieces_;
     std::vector<Piece> before_;
-    // Cells shaped since the last change of font or screen, kept for the next ticks.
-    std::vector<Shape> shapes_;
-    std::array<int, 10> digits_;
-    // The advance of a cell before another, kerning included, by their shapes;
-    // NaN where the two shape differently side by side than apart.
-    std::vector<qreal> kerned_;
-    size_t pairStride_ = 0;
-    // Whether this font's cells put side by side give what the whole line's layout
-    // does; known after the first caption in it.
-    enum class Composes
-    {
-        Unknown,
-        Yes,
-        No
-    } composes_ = Composes::Unknown;
-    QPointF textAt_;
+    TCaptionLayout layout_;
     TColor color_ = clBtnFace;
     TColor fontColor_ = clBlack;
     QBrush background_;
     QPen textPen_;
     Bevel outer_ = Bevel::Raised;
     Bevel inner_ = Bevel::None;
+    Drawn lastDrawn_ = Drawn::Nothing;
+    Drawn mostDirect_ = Drawn::KeptPicture;
+
+    // A picture of a changed part of the caption as it was drawn, in the backing
+    // store's format and pixels, for the next time the part changes in this way.
+    static constexpr int PictureCells = 6;
+    struct Picture
+    {
+        QRect part;
+        int cells = 0;
+        // The shape and place of each cell that reaches into the part.
+        std::array<int, PictureCells> shapes{};
+        std::array<QPointF, PictureCells> at{};
+        QImage image;
+        quint64 used = 0;
+    };
+    std::vector<Picture> pictures_;
+    size_t pictureBytes_ = 0;
+    quint64 pictureClock_ = 0;
 };

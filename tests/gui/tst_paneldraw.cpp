@@ -28,11 +28,21 @@ private slots:
 
 namespace {
 
+using Drawn = TPanel::Drawn;
+
+// The screen a row moves its panel to.
+enum
+{
+    Dense = 2,
+    Fractional = 3
+};
+
 class Panel : public TPanel
 {
 public:
     Panel()
     {
+        setObjectName(QStringLiteral("clockPanel"));
         SetBevels(Bevel::Raised, Bevel::Lowered);
         resize(321, 81);
     }
@@ -62,6 +72,18 @@ QScreen* denseScreen()
 QScreen* plainScreen()
 {
     return screenAt(1);
+}
+
+QScreen* fractionalScreen()
+{
+    return screenAt(1.5);
+}
+
+QScreen* screenFor(int dense)
+{
+    return dense == Dense        ? denseScreen()
+           : dense == Fractional ? fractionalScreen()
+                                 : plainScreen();
 }
 
 // Inside the two bevels.
@@ -197,6 +219,7 @@ void TestPanelDraw::initTestCase()
 {
     QVERIFY(plainScreen());
     QVERIFY(denseScreen());
+    QVERIFY(fractionalScreen());
 }
 
 void TestPanelDraw::captionsLeaveTheWholeLinesPicture_data()
@@ -205,8 +228,30 @@ void TestPanelDraw::captionsLeaveTheWholeLinesPicture_data()
     QTest::addColumn<TColor>("background");
     QTest::addColumn<TColor>("text");
     QTest::addColumn<QStringList>("captions");
-    // From which caption on the panel stands on the dense screen; -1 never.
-    QTest::addColumn<int>("denseFrom");
+    // From which caption on the panel stands on another screen; -1 never.
+    QTest::addColumn<int>("movedFrom");
+    QTest::addColumn<int>("screen");
+    // Whether the captions' changes, met again, come from pictures.
+    QTest::addColumn<bool>("kept");
+    QTest::addColumn<Drawn>("way");
+    const struct
+    {
+        const char* name;
+        Drawn way;
+    } ways[] = {{"paint event", Drawn::Repainted},
+                {"straight", Drawn::Painted},
+                {"pictures", Drawn::KeptPicture}};
+    struct Row
+    {
+        const char* name;
+        QFont font;
+        TColor background;
+        TColor text;
+        QStringList captions;
+        int movedFrom;
+        int screen;
+        bool kept;
+    };
 
     const QStringList noon = {QStringLiteral("12:59:58 pm"), QStringLiteral("12:59:59 pm"),
                               QStringLiteral("1:00:00 pm"), QStringLiteral("1:00:01 pm")};
@@ -217,50 +262,62 @@ void TestPanelDraw::captionsLeaveTheWholeLinesPicture_data()
     const QStringList first = {QStringLiteral("pm 9:59:58"), QStringLiteral("pm 9:59:59"),
                                QStringLiteral("pm 10:00:00"), QStringLiteral("pm 10:00:01")};
 
-    QTest::newRow("default clock")
-        << QFont(QStringLiteral("Liberation Serif"), 20) << clBlue << clWhite << noon << -1;
-    QTest::newRow("sans, pairs of ones")
-        << fontOf(QStringLiteral("Liberation Sans"), 40) << clNavy << clYellow << ones << -1;
-    // "11" is kerned in the Liberation faces, and the digits beside ":" or a space
-    // in Nimbus Sans; both first come after the first caption.
-    QTest::newRow("kerned pair later")
-        << fontOf(QStringLiteral("Liberation Sans"), 40) << clNavy << clYellow
-        << QStringList{QStringLiteral("10:59:58 am"), QStringLiteral("10:59:59 am"),
-                       QStringLiteral("11:00:00 am"), QStringLiteral("11:00:01 am")}
-        << -1;
-    QTest::newRow("kerned beside colons")
-        << fontOf(QStringLiteral("Nimbus Sans"), 40) << clBlue << clWhite
-        << QStringList{QStringLiteral("6:59:58 pm"), QStringLiteral("6:59:59 pm"),
-                       QStringLiteral("7:00:00 pm"), QStringLiteral("7:11:14 pm")}
-        << -1;
-    QTest::newRow("mono, 24 hours, system colours")
-        << fontOf(QStringLiteral("DejaVu Sans Mono"), 16) << clBtnFace << clBlack << midnight << -1;
-    QTest::newRow("serif italic, designator first")
-        << fontOf(QStringLiteral("DejaVu Serif"), 36, true) << clWhite << clMaroon << first << -1;
-    QTest::newRow("tiny") << fontOf(QStringLiteral("DejaVu Sans"), 6) << clBlack << clLime << noon
-                          << -1;
-    QTest::newRow("wider than the panel")
-        << fontOf(QStringLiteral("C059"), 72) << clTeal << clWhite << noon << -1;
-    QTest::newRow("underlined") << fontOf(QStringLiteral("Liberation Sans"), 30, false, true)
-                                << clBlue << clWhite << noon << -1;
-    QTest::newRow("right-to-left designator")
-        << fontOf(QStringLiteral("DejaVu Sans"), 28) << clBlue << clWhite
-        << QStringList{QStringLiteral("9:59:59 \u0645"), QStringLiteral("10:00:00 \u0645"),
-                       QStringLiteral("10:00:01 \u0645")}
-        << -1;
-    QTest::newRow("designator from another font")
-        << fontOf(QStringLiteral("Liberation Serif"), 28) << clBlue << clWhite
-        << QStringList{QStringLiteral("\u4e0a\u5348 9:59:59"),
-                       QStringLiteral("\u4e0a\u5348 10:00:00")}
-        << -1;
-    QTest::newRow("emptied") << QFont(QStringLiteral("Liberation Serif"), 20) << clBlue << clWhite
-                             << QStringList{QStringLiteral("1:00:00 pm"), QString()} << -1;
-    QTest::newRow("dense screen") << QFont(QStringLiteral("Liberation Serif"), 20) << clBlue
-                                  << clWhite << noon << 0;
-    QTest::newRow("to the dense screen")
-        << fontOf(QStringLiteral("Liberation Sans"), 40) << clNavy << clYellow << ones << 2;
-    QTest::newRow("dense, 24 hours")
-        << fontOf(QStringLiteral("DejaVu Sans Mono"), 16) << clBtnFace << clBlack << midnight << 1;
+    const Row rows[] = {
+        {"default clock", QFont(QStringLiteral("Liberation Serif"), 20), clBlue, clWhite, noon, -1,
+         1, true},
+        // A kerned "11" takes another width than "10" or "12": the whole line moves.
+        {"sans, pairs of ones", fontOf(QStringLiteral("Liberation Sans"), 40), clNavy, clYellow,
+         ones, -1, 1, false},
+        // "11" is kerned in the Liberation faces, and the digits beside ":" or a space
+        // in Nimbus Sans; both first come after the first caption.
+        {"kerned pair later", fontOf(QStringLiteral("Liberation Sans"), 40), clNavy, clYellow,
+         QStringList{QStringLiteral("10:59:58 am"), QStringLiteral("10:59:59 am"),
+                     QStringLiteral("11:00:00 am"), QStringLiteral("11:00:01 am")},
+         -1, 1, true},
+        {"kerned beside colons", fontOf(QStringLiteral("Nimbus Sans"), 40), clBlue, clWhite,
+         QStringList{QStringLiteral("6:59:58 pm"), QStringLiteral("6:59:59 pm"),
+                     QStringLiteral("7:00:00 pm"), QStringLiteral("7:11:14 pm")},
+         -1, 1, true},
+        {"mono, 24 hours, system colours", fontOf(QStringLiteral("DejaVu Sans Mono"), 16),
+         clBtnFace, clBlack, midnight, -1, 1, true},
+        {"serif italic, designator first", fontOf(QStringLiteral("DejaVu Serif"), 36, true),
+         clWhite, clMaroon, first, -1, 1, true},
+        {"tiny", fontOf(QStringLiteral("DejaVu Sans"), 6), clBlack, clLime, noon, -1, 1, true},
+        {"wider than the panel", fontOf(QStringLiteral("C059"), 72), clTeal, clWhite, noon, -1, 1,
+         true},
+        // Laid out whole: no cells to know a part's picture by.
+        {"underlined", fontOf(QStringLiteral("Liberation Sans"), 30, false, true), clBlue, clWhite,
+         noon, -1, 1, false},
+        {"right-to-left designator", fontOf(QStringLiteral("DejaVu Sans"), 28), clBlue, clWhite,
+         QStringList{QStringLiteral("9:59:59 \u0645"), QStringLiteral("10:00:00 \u0645"),
+                     QStringLiteral("10:00:01 \u0645")},
+         -1, 1, false},
+        {"designator from another font", fontOf(QStringLiteral("Liberation Serif"), 28), clBlue,
+         clWhite,
+         QStringList{QStringLiteral("\u4e0a\u5348 9:59:59"),
+                     QStringLiteral("\u4e0a\u5348 10:00:00")},
+         -1, 1, false},
+        // Emptied, the part is background alone.
+        {"emptied", QFont(QStringLiteral("Liberation Serif"), 20), clBlue, clWhite,
+         QStringList{QStringLiteral("1:00:00 pm"), QString()}, -1, 1, true},
+        {"dense screen", QFont(QStringLiteral("Liberation Serif"), 20), clBlue, clWhite, noon, 0,
+         Dense, true},
+        // As above, the whole line moves.
+        {"to the dense screen", fontOf(QStringLiteral("Liberation Sans"), 40), clNavy, clYellow,
+         ones, 2, Dense, false},
+        {"dense, 24 hours", fontOf(QStringLiteral("DejaVu Sans Mono"), 16), clBtnFace, clBlack,
+         midnight, 1, Dense, true},
+        // Parts do not end on whole pixels: drawn each time.
+        {"fractional screen", fontOf(QStringLiteral("Liberation Sans"), 40), clNavy, clYellow, ones,
+         0, Fractional, false},
+        {"to the fractional screen", QFont(QStringLiteral("Liberation Serif"), 20), clBlue, clWhite,
+         noon, 2, Fractional, false},
+    };
+    for (const auto& w : ways)
+        for (const Row& r : rows)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(r.name, w.name)))
+                << r.font << r.background << r.text << r.captions << r.movedFrom << r.screen
+                << r.kept << w.way;
 }
 
 void TestPanelDraw::captionsLeaveTheWholeLinesPicture()
@@ -269,21 +326,35 @@ void TestPanelDraw::captionsLeaveTheWholeLinesPicture()
     QFETCH(TColor, background);
     QFETCH(TColor, text);
     QFETCH(QStringList, captions);
-    QFETCH(int, denseFrom);
+    QFETCH(int, movedFrom);
+    QFETCH(int, screen);
+    QFETCH(bool, kept);
+    QFETCH(Drawn, way);
     Panel panel;
+    panel.SetMostDirect(way);
     panel.setFont(font);
     panel.SetColor(background);
     panel.SetFontColor(text);
     panel.SetCaption(captions.first());
-    showOn(panel, denseFrom == 0 ? denseScreen() : plainScreen());
+    showOn(panel, movedFrom == 0 ? screenFor(screen) : plainScreen());
     compareWithFreshPictures(panel);
-    for (qsizetype i = 1; i < captions.size() && !QTest::currentTestFailed(); ++i) {
-        if (i == denseFrom)
-            moveTo(panel, denseScreen());
-        panel.SetCaption(captions[i]);
+    // Twice through: each change the second time is one met before.
+    const QStringList run = captions + captions;
+    bool keptPictures = false;
+    for (qsizetype i = 1; i < run.size() && !QTest::currentTestFailed(); ++i) {
+        if (i == movedFrom)
+            moveTo(panel, screenFor(screen));
+        panel.SetCaption(run[i]);
+        if (i >= captions.size()) {
+            keptPictures |= panel.LastDrawn() == Drawn::KeptPicture;
+            if (way != Drawn::KeptPicture)
+                QCOMPARE(panel.LastDrawn(), way);
+        }
         settle();
         compareWithFreshPictures(panel);
     }
+    if (way == Drawn::KeptPicture)
+        QCOMPARE(keptPictures, kept);
 }
 
 void TestPanelDraw::newFontLeavesTheWholeLinesPicture_data()
