@@ -34,6 +34,7 @@ private slots:
     void captionCentredAfterResize();
     void systemColourFollowsThePalette_data();
     void systemColourFollowsThePalette();
+    void systemTextColourFollowsThePalette();
 };
 
 namespace {
@@ -345,6 +346,31 @@ void TestClockLook::systemColourFollowsThePalette()
     const QColor face(12, 180, 90);
     palette.set(QPalette::Button, face);
     QTRY_COMPARE(onScreen(target).pixelColor(at), face);
+}
+
+// Text in a system colour (a hand-edited file) is drawn as the same text in that
+// colour's new value.
+void TestClockLook::systemTextColourFollowsThePalette()
+{
+    AppPalette palette;
+    TempConfig config;
+    config.writeIni("[Properties]\nMainFontColor=-2147483633\n");
+    FakeTimeSource time(At140509);
+    TfrmMain clock;
+    showAndActivate(clock);
+    auto* panel = clock.findChild<TPanel*>("Panel1");
+    QVERIFY(panel);
+    settle();
+    const QImage before = onScreen(panel);
+
+    const QColor face(250, 40, 40);
+    palette.set(QPalette::Button, face);
+    settle();
+    const QImage followed = onScreen(panel);
+    QVERIFY(followed != before);
+    clock.SetPanelFontColor(FromQColor(face));
+    settle();
+    QCOMPARE(onScreen(panel), followed);
 }
 
 TOLVO_TEST_MAIN(TestClockLook)
