@@ -35,6 +35,8 @@ private slots:
     void systemColourFollowsThePalette_data();
     void systemColourFollowsThePalette();
     void systemTextColourFollowsThePalette();
+    void newColourOnTheScreenAtOnce_data();
+    void newColourOnTheScreenAtOnce();
 };
 
 namespace {
@@ -371,6 +373,40 @@ void TestClockLook::systemTextColourFollowsThePalette()
     clock.SetPanelFontColor(FromQColor(face));
     settle();
     QCOMPARE(onScreen(panel), followed);
+}
+
+void TestClockLook::newColourOnTheScreenAtOnce_data()
+{
+    QTest::addColumn<bool>("text"); // the text's colour, else the background's
+
+    // As Options sets them: a pick in the colour box, a choice in the font chooser.
+    QTest::newRow("background") << false;
+    QTest::newRow("text colour") << true;
+}
+
+// A new colour stands on the screen at once, all of the panel in it, though the
+// caption stays the same: not only the cells the next second redraws.
+void TestClockLook::newColourOnTheScreenAtOnce()
+{
+    QFETCH(bool, text);
+    TempConfig config;
+    FakeTimeSource time(At140509);
+    TfrmMain clock;
+    showAndActivate(clock);
+    auto* panel = clock.findChild<TPanel*>("Panel1");
+    QVERIFY(panel);
+    settle();
+    const QImage before = onScreen(panel);
+
+    if (text)
+        clock.SetPanelFontColor(clYellow);
+    else
+        clock.SetPanelColor(clRed);
+    settle();
+    const QImage now = onScreen(panel);
+    QVERIFY(now != before);
+    // The panel drawn afresh, in full.
+    QCOMPARE(now, panel->grab().toImage().convertToFormat(QImage::Format_RGB32));
 }
 
 TOLVO_TEST_MAIN(TestClockLook)
