@@ -83,14 +83,27 @@ void TfrmAbout::CreateControls()
     QFont notesFont(QStringLiteral("Courier New"));
     notesFont.setPointSizeF(NotesFontPixels * 72 / 120.0);
     Memo2->setFont(notesFont);
-    QPalette palette = Memo2->palette();
-    palette.setColor(QPalette::Base, ToQColor(clBtnFace));
-    palette.setColor(QPalette::Text, Qt::black);
-    Memo2->setPalette(palette);
+    colourNotes();
     Memo2->setPlainText(QString::fromLatin1(Notes));
     // Docked to the bottom edge, across the full width.
     const int notesHeight = Scaled(NotesHeight);
     Memo2->setGeometry(0, height() - notesHeight, width(), notesHeight);
+}
+
+void TfrmAbout::colourNotes()
+{
+    QPalette palette = Memo2->palette();
+    palette.setColor(QPalette::Base, ToQColor(clBtnFace));
+    palette.setColor(QPalette::Text, Qt::black);
+    Memo2->setPalette(palette);
+}
+
+void TfrmAbout::changeEvent(QEvent* event)
+{
+    // The notes stand on the button face of the palette of the moment.
+    if (event->type() == QEvent::PaletteChange && Memo2)
+        colourNotes();
+    TDialogForm::changeEvent(event);
 }
 
 void TfrmAbout::FitCaptions()

@@ -26,9 +26,13 @@ public:
     void Button1Click(); // "OK": closes the dialog
 
 protected:
+    void changeEvent(QEvent* event) override;
     void showEvent(QShowEvent* event) override;
     void CreateControls() override;
     void FitCaptions() override;
+
+private:
+    void colourNotes();
 };
 
 extern TfrmAbout* frmAbout;

@@ -71,8 +71,10 @@ TimeFields TimeFieldsFromFormat(QStringView format, const QString& am, const QSt
     if (!separator.isEmpty() && next < chars.size())
         f.separator = separator;
 
+    // Qt's AM/PM letters, and the day-period letters of the locale data (zh_TW
+    // writes "Bh:mm").
     for (qsizetype i = 0; i < hour; ++i) {
-        if (isLetter(chars[i], u"Aa")) {
+        if (isLetter(chars[i], u"AaBb")) {
             f.designatorFirst = true;
             break;
         }

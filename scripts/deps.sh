@@ -16,6 +16,7 @@ packages=(
     clang-14 libclang-rt-14-dev clang-format e2fsprogs util-linux
     libxcb1-dev x11-apps libx11-dev libxdamage-dev libxfixes-dev python3
     valgrind
+    tzdata
     lintian reuse
 )
 missing=()

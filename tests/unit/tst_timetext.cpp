@@ -39,6 +39,8 @@ void TestTimeText::locales_data()
     QTest::newRow("ko_KR, designator first") << "ko_KR" << afternoon << u"오후 2:05:09"_qs;
     QTest::newRow("fi_FI, dot separator") << "fi_FI" << afternoon << "14.05.09";
     QTest::newRow("fr_CA, quoted separator") << "fr_CA" << afternoon << "14 h 05 h 09";
+    QTest::newRow("zh_TW, day period first") << "zh_TW" << afternoon << u"下午 2:05:09"_qs;
+    QTest::newRow("zh_HK, designator first") << "zh_HK" << morning << u"上午 9:30:00"_qs;
 }
 
 void TestTimeText::locales()
@@ -78,6 +80,10 @@ void TestTimeText::formats_data()
                                               << "2:05:09 y";
     QTest::newRow("unterminated quote") << "H:mm 'x"
                                         << "14:05:09";
+    QTest::newRow("day-period letter first") << "Bh:mm"
+                                             << "y 2:05:09";
+    QTest::newRow("quoted day-period letter is text") << "'B' h:mm"
+                                                      << "2:05:09 y";
 }
 
 void TestTimeText::formats()
