@@ -100,23 +100,42 @@ bool isTempChar(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
+// A replace's temporary file for "<folder>/<name>" is "<folder>/.<name>.tolvo-save-XXXXXX.tmp":
+// beside the target, so that the rename is atomic, and hidden under a name that no
+// one gives a file of their own, so that clearing leftovers never takes a user's file.
+constexpr QByteArrayView TempInfix = ".tolvo-save-";
+constexpr QByteArrayView TempSuffix = ".tmp";
+constexpr qsizetype TempRandomLength = 6;
+
+QByteArray tempPrefix(const QByteArray& target)
+{
+    return '.' + target.mid(target.lastIndexOf('/') + 1) + TempInfix.toByteArray();
+}
+
+// Whether name is the form of a temporary file of target, random part included.
+bool isTempName(QByteArrayView name, const QByteArray& prefix)
+{
+    if (name.size() != prefix.size() + TempRandomLength + TempSuffix.size() ||
+        !name.startsWith(prefix) || !name.endsWith(TempSuffix))
+        return false;
+    const QByteArrayView x = name.sliced(prefix.size(), TempRandomLength);
+    return std::all_of(x.begin(), x.end(), isTempChar);
+}
+
 // Removes temporary files that a replace of target left when it was killed before
 // its rename. Called with the lock held: a replace holds it for as long as its
 // temporary file exists, so any such file found now belongs to no running copy.
 void removeStaleTemps(const QByteArray& target)
 {
     const QByteArray folder = folderOf(target);
-    const QByteArray prefix = target.mid(target.lastIndexOf('/') + 1) + '.';
+    const QByteArray prefix = tempPrefix(target);
     DIR* dir = ::opendir(folder.constData());
     if (!dir)
         return;
     std::vector<QByteArray> stale;
     while (const dirent* e = ::readdir(dir)) {
         const QByteArrayView name(e->d_name);
-        if (name.size() != prefix.size() + 10 || !name.startsWith(prefix) || !name.endsWith(".tmp"))
-            continue;
-        const QByteArrayView x = name.sliced(prefix.size(), 6);
-        if (std::all_of(x.begin(), x.end(), isTempChar))
+        if (isTempName(name, prefix))
             stale.push_back(folder + '/' + name.toByteArray());
     }
     ::closedir(dir);
@@ -191,8 +210,9 @@ bool replaceFile(const QString& path, const std::function<QByteArray(const QByte
     }
     const QByteArray contents = change(old);
 
-    QByteArray temp = *target + ".XXXXXX.tmp";
-    Fd out(::mkostemps(temp.data(), 4, O_CLOEXEC));
+    QByteArray temp = folderOf(*target) + '/' + tempPrefix(*target) +
+                      QByteArray(TempRandomLength, 'X') + TempSuffix.toByteArray();
+    Fd out(::mkostemps(temp.data(), int(TempSuffix.size()), O_CLOEXEC));
     if (out.get() < 0)
         return false;
     const bool written = writeAll(out.get(), contents) && ::fchmod(out.get(), mode) == 0 &&

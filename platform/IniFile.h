@@ -61,11 +61,11 @@ std::optional<QByteArray> readRegularFile(const QString& path);
 
 // Replaces the file at path (following a symbolic link to its target) with
 // change(old contents), holding an advisory lock on "<target>.lock" meanwhile.
-// The new contents go to "<target>.XXXXXX.tmp" first, synced and renamed over the
-// target; then the target's folder is synced, so that the rename survives a power
-// cut. A temporary file left by a copy killed midway is removed by the next
-// replace. Creates the folder when needed.
-// False, with the old file untouched and no temporary file left, when anything fails.
+// The new contents go to a hidden temporary file beside the target first,
+// ".<name>.tolvo-save-XXXXXX.tmp", synced and renamed over the target; then the target's folder is
+// synced, so that the rename survives a power cut. A temporary file left by a copy killed midway is
+// removed by the next replace. Creates the folder when needed. False, with the old file untouched
+// and no temporary file left, when anything fails.
 bool replaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change);
 
 } // namespace FileIO

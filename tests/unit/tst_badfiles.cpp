@@ -31,6 +31,7 @@ private slots:
     void symlinkFollowed();
     void missingFolderCreated();
     void refusedKeyEndsTheSave();
+    void staleTemporaryFilesRemoved_data();
     void staleTemporaryFilesRemoved();
 
 private:
@@ -343,22 +344,55 @@ void TestBadFiles::refusedKeyEndsTheSave()
     QCOMPARE(config.readIni(), "[Properties]\nMainColor=255\nMainFont=Arial\n" + appBlock("\n"));
 }
 
+void TestBadFiles::staleTemporaryFilesRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("folder");  // a folder of that name, not a file
+    QTest::addColumn<bool>("removed"); // by the next save
+
+    QTest::newRow("a killed save's temporary file")
+        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << true;
+    QTest::newRow("a killed save's temporary file, digits")
+        << ".Tolvo.ini.tolvo-save-000000.tmp" << false << true;
+    QTest::newRow("the user's backup") << "Tolvo.ini.backup" << false << false;
+    QTest::newRow("the user's Tolvo.ini.backup.tmp") << "Tolvo.ini.backup.tmp" << false << false;
+    QTest::newRow("the user's Tolvo.ini.before.tmp") << "Tolvo.ini.before.tmp" << false << false;
+    QTest::newRow("the user's six-letter name") << "Tolvo.ini.Ab3dEf.tmp" << false << false;
+    QTest::newRow("the user's six-digit name") << "Tolvo.ini.000000.tmp" << false << false;
+    QTest::newRow("random part too short") << ".Tolvo.ini.tolvo-save-Ab3d.tmp" << false << false;
+    QTest::newRow("random part too long") << ".Tolvo.ini.tolvo-save-Ab3dEf7.tmp" << false << false;
+    QTest::newRow("random part not letters or digits")
+        << ".Tolvo.ini.tolvo-save-Ab-dEf.tmp" << false << false;
+    QTest::newRow("more after the suffix")
+        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp.old" << false << false;
+    QTest::newRow("another file's temporary file")
+        << ".Other.ini.tolvo-save-Ab3dEf.tmp" << false << false;
+    QTest::newRow("not hidden") << "Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << false;
+    QTest::newRow("a folder of that form") << ".Tolvo.ini.tolvo-save-dirDir.tmp" << true << false;
+}
+
 void TestBadFiles::staleTemporaryFilesRemoved()
 {
+    QFETCH(QString, name);
+    QFETCH(bool, folder);
+    QFETCH(bool, removed);
     TempConfig config;
-    const QStringList mine = {"Tolvo.ini.backup", "Tolvo.ini.Ab3d.tmp", "Tolvo.ini.Ab3dEf.tmp.old",
-                              "Tolvo.ini.Ab-dEf.tmp", "Other.ini.Ab3dEf.tmp"};
-    for (const QString& name : mine + QStringList{"Tolvo.ini.Ab3dEf.tmp", "Tolvo.ini.000000.tmp"}) {
-        QFile f(config.folder() + u'/' + name);
+    const QString path = config.folder() + u'/' + name;
+    if (folder) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write("the user's own\n"), qint64(15));
     }
-    QVERIFY(QDir().mkdir(config.folder() + "/Tolvo.ini.dirDir.tmp"));
     SaveSettings();
-    QCOMPARE(strayFiles(config.folder(),
-                        mine + QStringList{"Tolvo.ini", "Tolvo.ini.lock", "Tolvo.ini.dirDir.tmp"}),
-             QStringList());
-    for (const QString& name : mine)
-        QVERIFY2(QFileInfo::exists(config.folder() + u'/' + name), qPrintable(name));
+    QCOMPARE(QFileInfo::exists(path), !removed);
+    if (!folder && !removed) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the user's own\n"));
+    }
+    QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "Tolvo.ini.lock", name}), QStringList());
 }
 
 TOLVO_TEST_MAIN(TestBadFiles)
