@@ -228,9 +228,15 @@ bool replaceFile(const QString& path, const std::function<QByteArray(const QByte
 
 } // namespace FileIO
 
+void TIniFile::TakeSnapshot()
+{
+    snapshot_ = Snapshot{FileIO::readRegularFile(path_)};
+}
+
 std::optional<QByteArray> TIniFile::readRaw(const QString& section, const QString& key) const
 {
-    const std::optional<QByteArray> file = FileIO::readRegularFile(path_);
+    const std::optional<QByteArray> file =
+        snapshot_ ? snapshot_->file : FileIO::readRegularFile(path_);
     if (!file)
         return std::nullopt;
     return IniText::read(*file, section.toUtf8(), key.toUtf8());

@@ -9,7 +9,8 @@
 #include <optional>
 #include <vector>
 
-// A profile (INI) file opened by path for each read or write and released at once.
+// A profile (INI) file opened by path for each read or write and released at once,
+// or read once for all reads after TakeSnapshot.
 // Reads never fail: a missing file, section, key or a file that is not a regular
 // one gives the default. Each write replaces the whole file safely (temporary file,
 // flushed, renamed over the old one, under an advisory lock) and reports failure
@@ -20,6 +21,12 @@ public:
     explicit TIniFile(QString path) : path_(std::move(path)) {}
 
     const QString& path() const { return path_; }
+
+    // Reads the file once, now: from then on every read of this object takes its
+    // value from those bytes (the defaults when there was no regular file), so a
+    // save by another copy between two reads is seen wholly or not at all. Writes
+    // still go to the file and are not seen by these reads.
+    void TakeSnapshot();
 
     QString ReadString(const QString& section, const QString& key, const QString& def) const;
     int ReadInteger(const QString& section, const QString& key, int def) const;
@@ -49,7 +56,15 @@ private:
         QByteArray section, key, value;
     };
 
+    // The bytes the reads use once TakeSnapshot has run: nothing inside when
+    // there was no regular file to read.
+    struct Snapshot
+    {
+        std::optional<QByteArray> file;
+    };
+
     QString path_;
+    std::optional<Snapshot> snapshot_;
     std::optional<std::vector<KeptWrite>> kept_;
 };
 

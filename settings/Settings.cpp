@@ -47,7 +47,10 @@ QString SettingsFilePath()
 
 void LoadSettings()
 {
-    const TIniFile ini(SettingsFilePath());
+    // Every key from one reading of the file: a save by another copy meanwhile
+    // must not give a record mixed from two files.
+    TIniFile ini(SettingsFilePath());
+    ini.TakeSnapshot();
     const TSettings d;
     Settings.MainColor = ini.ReadInteger(SectionProperties, "MainColor", d.MainColor);
     Settings.MainFont = ini.ReadString(SectionProperties, "MainFont", d.MainFont);
