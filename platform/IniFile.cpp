@@ -11,11 +11,13 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstdlib>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <utility>
 
@@ -100,9 +102,10 @@ bool isTempChar(char c)
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
 }
 
-// A replace's temporary file for "<folder>/<name>" is "<folder>/.<name>.tolvo-save-XXXXXX.tmp":
-// beside the target, so that the rename is atomic, and hidden under a name that no
-// one gives a file of their own, so that clearing leftovers never takes a user's file.
+// A replace's temporary file for "<folder>/<name>" is
+// "<folder>/.<name>.tolvo-save-XXXXXX.tmp": beside the target, so that the rename
+// is atomic, and hidden under a name that no one gives a file of their own, so that
+// clearing leftovers never takes a user's file.
 constexpr QByteArrayView TempInfix = ".tolvo-save-";
 constexpr QByteArrayView TempSuffix = ".tmp";
 constexpr qsizetype TempRandomLength = 6;
@@ -156,6 +159,30 @@ void syncFolder(const QByteArray& target)
         (void)::fsync(dir.get());
 }
 
+// Takes the advisory lock on fd, waiting at most wait for another holder to let
+// go: a stuck process holding it must not freeze the clock. Polled, since flock
+// has no timed wait; the sleeps grow so that a long wait costs few wake-ups and a
+// short one (another copy's save takes about a millisecond) little delay.
+bool lockWithin(int fd, std::chrono::milliseconds wait)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + wait;
+    std::chrono::microseconds pause(100);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return false;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::microseconds(4000));
+    }
+}
+
 } // namespace
 
 std::optional<QByteArray> readRegularFile(const QString& path)
@@ -185,9 +212,8 @@ bool replaceFile(const QString& path, const std::function<QByteArray(const QByte
     Fd lock(::open((*target + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0)
         return false;
-    while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            return false;
+    if (!lockWithin(lock.get(), LockWait))
+        return false;
 
     removeStaleTemps(*target);
 
