@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QtTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 // A window at bounds of its own, so a save shows where they came from.
@@ -53,6 +55,8 @@ private slots:
     void saveByWindowState();
     void saveKeepsForeignLinesAndOverwritesApplicationKeys();
     void failedSaveStopsAtThatKey();
+    void firstSaveFollowsTheUmask_data();
+    void firstSaveFollowsTheUmask();
 };
 
 void TestSettings::noFileGivesDefaultsAndWritesNothing()
@@ -257,6 +261,33 @@ void TestSettings::failedSaveStopsAtThatKey()
         QCOMPARE(e.message(), QString("Unable to write to Tolvo.ini"));
     }
     QCOMPARE(config.readIni(), QByteArray("[Properties]\nMainColor=65280\n"));
+}
+
+void TestSettings::firstSaveFollowsTheUmask_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("022 gives 0644") << 022 << 0644;
+    QTest::newRow("077 gives 0600") << 077 << 0600;
+    QTest::newRow("027 gives 0640") << 027 << 0640;
+    QTest::newRow("002 gives 0664") << 002 << 0664;
+}
+
+void TestSettings::firstSaveFollowsTheUmask()
+{
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+    TempConfig config;
+    FakeWindow w;
+    struct RestoreUmask
+    {
+        mode_t previous;
+        ~RestoreUmask() { ::umask(previous); }
+    } restore{::umask(mode_t(umask))};
+    SaveSettings();
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(config.iniPath()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
 }
 
 QTEST_APPLESS_MAIN(TestSettings)
