@@ -5,17 +5,15 @@
 
 #include <QByteArray>
 #include <QString>
-#include <chrono>
-#include <functional>
 #include <optional>
 #include <vector>
 
 // A profile (INI) file opened by path for each read or write and released at once,
 // or read once for all reads after TakeSnapshot.
 // Reads never fail: a missing file, section, key or a file that is not a regular
-// one gives the default. Each write replaces the whole file safely (temporary file,
-// flushed, renamed over the old one, under an advisory lock) and reports failure
-// with false, leaving the old file whole.
+// one gives the default. Each write replaces the whole file safely (FileReplace.h:
+// a temporary file, flushed, renamed over the old one, under an advisory lock) and
+// reports failure with false, leaving the old file whole.
 class TIniFile
 {
 public:
@@ -68,25 +66,3 @@ private:
     std::optional<Snapshot> snapshot_;
     std::optional<std::vector<KeptWrite>> kept_;
 };
-
-namespace FileIO {
-
-// The longest a replace waits for the lock that another process holds.
-inline constexpr std::chrono::milliseconds LockWait{2000};
-
-// The bytes of a regular file; nothing when it is missing, not regular or unreadable.
-// Never blocks, not even on a FIFO.
-std::optional<QByteArray> readRegularFile(const QString& path);
-
-// Replaces the file at path (following a symbolic link to its target) with
-// change(old contents), holding an advisory lock on "<target>.lock" meanwhile.
-// The new contents go to a hidden temporary file beside the target first,
-// ".<name>.tolvo-save-XXXXXX.tmp", synced and renamed over the target; then the
-// target's folder is synced, so that the rename survives a power cut. A temporary
-// file left by a copy killed midway is removed by the next replace. Creates the
-// folder when needed.
-// False, with the old file untouched and no temporary file left, when anything
-// fails, and when the lock is not had within LockWait.
-bool replaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change);
-
-} // namespace FileIO

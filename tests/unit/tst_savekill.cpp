@@ -3,7 +3,7 @@
 
 #include "SaveLoopRecords.h"
 #include "platform/Error.h"
-#include "platform/IniFile.h"
+#include "platform/FileReplace.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 

@@ -1,0 +1,253 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "platform/FileReplace.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
+
+namespace FileIO {
+namespace {
+
+class Fd
+{
+public:
+    explicit Fd(int fd = -1) : fd_(fd) {}
+    ~Fd()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+    int release() { return std::exchange(fd_, -1); }
+
+private:
+    int fd_;
+};
+
+bool readAll(int fd, QByteArray& out)
+{
+    char buf[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, buf, sizeof buf);
+        if (n == 0)
+            return true;
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        out.append(buf, n);
+    }
+}
+
+bool writeAll(int fd, const QByteArray& data)
+{
+    const char* p = data.constData();
+    qsizetype left = data.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(left));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return false;
+        }
+        p += n;
+        left -= n;
+    }
+    return true;
+}
+
+// The path the write must replace: a symbolic link's final target.
+std::optional<QByteArray> writeTarget(const QByteArray& path)
+{
+    struct stat st;
+    if (::lstat(path.constData(), &st) != 0)
+        return errno == ENOENT ? std::optional(path) : std::nullopt;
+    if (!S_ISLNK(st.st_mode))
+        return path;
+    char* real = ::realpath(path.constData(), nullptr);
+    if (!real)
+        return std::nullopt;
+    QByteArray target(real);
+    std::free(real);
+    return target;
+}
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : path.left(qMax<qsizetype>(slash, 1));
+}
+
+bool isTempChar(char c)
+{
+    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
+}
+
+// A replace's temporary file for "<folder>/<name>" is
+// "<folder>/.<name>.tolvo-save-XXXXXX.tmp": beside the target, so that the rename
+// is atomic, and hidden under a name that no one gives a file of their own, so that
+// clearing leftovers never takes a user's file.
+constexpr QByteArrayView TempInfix = ".tolvo-save-";
+constexpr QByteArrayView TempSuffix = ".tmp";
+constexpr qsizetype TempRandomLength = 6;
+
+QByteArray tempPrefix(const QByteArray& target)
+{
+    return '.' + target.mid(target.lastIndexOf('/') + 1) + TempInfix.toByteArray();
+}
+
+// Whether name is the form of a temporary file of target, random part included.
+bool isTempName(QByteArrayView name, const QByteArray& prefix)
+{
+    if (name.size() != prefix.size() + TempRandomLength + TempSuffix.size() ||
+        !name.startsWith(prefix) || !name.endsWith(TempSuffix))
+        return false;
+    const QByteArrayView x = name.sliced(prefix.size(), TempRandomLength);
+    return std::all_of(x.begin(), x.end(), isTempChar);
+}
+
+// Removes temporary files that a replace of target left when it was killed before
+// its rename. Called with the lock held: a replace holds it for as long as its
+// temporary file exists, so any such file found now belongs to no running copy.
+void removeStaleTemps(const QByteArray& target)
+{
+    const QByteArray folder = folderOf(target);
+    const QByteArray prefix = tempPrefix(target);
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    std::vector<QByteArray> stale;
+    while (const dirent* e = ::readdir(dir)) {
+        const QByteArrayView name(e->d_name);
+        if (isTempName(name, prefix))
+            stale.push_back(folder + '/' + name.toByteArray());
+    }
+    ::closedir(dir);
+    for (const QByteArray& path : stale) {
+        struct stat st;
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
+            ::unlink(path.constData());
+    }
+}
+
+// Puts the rename itself on disk: until the folder is synced, a power cut may
+// bring back the old file. By now the new file has replaced the old one and
+// nothing can undo that, so a folder that cannot be synced fails nothing.
+void syncFolder(const QByteArray& target)
+{
+    Fd dir(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() >= 0)
+        (void)::fsync(dir.get());
+}
+
+// Takes the advisory lock on fd, waiting at most wait for another holder to let
+// go: a stuck process holding it must not freeze the clock. Polled, since flock
+// has no timed wait; the sleeps grow so that a long wait costs few wake-ups and a
+// short one (another copy's save takes about a millisecond) little delay.
+bool lockWithin(int fd, std::chrono::milliseconds wait)
+{
+    using Clock = std::chrono::steady_clock;
+    const Clock::time_point deadline = Clock::now() + wait;
+    std::chrono::microseconds pause(100);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return true;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return false;
+        const Clock::time_point now = Clock::now();
+        if (now >= deadline)
+            return false;
+        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
+        pause = std::min(pause * 2, std::chrono::microseconds(4000));
+    }
+}
+
+} // namespace
+
+std::optional<QByteArray> readRegularFile(const QString& path)
+{
+    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0)
+        return std::nullopt;
+    struct stat st;
+    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    QByteArray data;
+    data.reserve(qsizetype(st.st_size));
+    if (!readAll(fd.get(), data))
+        return std::nullopt;
+    return data;
+}
+
+bool replaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    if (!QDir().mkpath(folder))
+        return false;
+    const std::optional<QByteArray> target = writeTarget(QFile::encodeName(path));
+    if (!target)
+        return false;
+
+    Fd lock(::open((*target + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    if (lock.get() < 0)
+        return false;
+    if (!lockWithin(lock.get(), LockWait))
+        return false;
+
+    removeStaleTemps(*target);
+
+    QByteArray old;
+    mode_t mode = 0666;
+    {
+        Fd in(::open(target->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+        if (in.get() >= 0) {
+            struct stat st;
+            if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !readAll(in.get(), old))
+                return false;
+            mode = st.st_mode & 07777;
+        } else if (errno != ENOENT) {
+            return false;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            mode &= ~mask;
+        }
+    }
+    const QByteArray contents = change(old);
+
+    QByteArray temp = folderOf(*target) + '/' + tempPrefix(*target) +
+                      QByteArray(TempRandomLength, 'X') + TempSuffix.toByteArray();
+    Fd out(::mkostemps(temp.data(), int(TempSuffix.size()), O_CLOEXEC));
+    if (out.get() < 0)
+        return false;
+    const bool written = writeAll(out.get(), contents) && ::fchmod(out.get(), mode) == 0 &&
+                         ::fsync(out.get()) == 0 && ::close(out.release()) == 0 &&
+                         ::rename(temp.constData(), target->constData()) == 0;
+    if (!written) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    syncFolder(*target);
+    return true;
+}
+
+} // namespace FileIO
