@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -228,6 +229,8 @@ class Fixture
 public:
     Fixture()
     {
+        // Refused writes are part of the run; their warnings are not news.
+        QLoggingCategory::setFilterRules(QStringLiteral("tolvo.file.warning=false"));
         const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
         dir_ = new QTemporaryDir(base + "/tolvo-fuzz-XXXXXX");
         if (!dir_->isValid())

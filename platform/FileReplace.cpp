@@ -3,13 +3,13 @@
 
 #include "platform/FileReplace.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -19,8 +19,26 @@
 #include <utility>
 #include <vector>
 
+Q_LOGGING_CATEGORY(lcTolvoFile, "tolvo.file", QtInfoMsg)
+
 namespace FileIO {
 namespace {
+
+// Logs why a step of the file code failed, from errno, and gives false; errno is kept.
+bool failed(const char* step, const QByteArray& path)
+{
+    const int error = errno;
+    qCWarning(lcTolvoFile, "%s failed for %s: %s", step, path.constData(), std::strerror(error));
+    errno = error;
+    return false;
+}
+
+// The same for a failure that errno does not describe.
+bool failed(const char* step, const QByteArray& path, const char* reason)
+{
+    qCWarning(lcTolvoFile, "%s failed for %s: %s", step, path.constData(), reason);
+    return false;
+}
 
 class Fd
 {
@@ -77,13 +95,19 @@ bool writeAll(int fd, const QByteArray& data)
 std::optional<QByteArray> writeTarget(const QByteArray& path)
 {
     struct stat st;
-    if (::lstat(path.constData(), &st) != 0)
-        return errno == ENOENT ? std::optional(path) : std::nullopt;
+    if (::lstat(path.constData(), &st) != 0) {
+        if (errno == ENOENT)
+            return path;
+        failed("lstat", path);
+        return std::nullopt;
+    }
     if (!S_ISLNK(st.st_mode))
         return path;
     char* real = ::realpath(path.constData(), nullptr);
-    if (!real)
+    if (!real) {
+        failed("realpath", path);
         return std::nullopt;
+    }
     QByteArray target(real);
     std::free(real);
     return target;
@@ -93,6 +117,31 @@ QByteArray folderOf(const QByteArray& path)
 {
     const qsizetype slash = path.lastIndexOf('/');
     return slash < 0 ? QByteArray(".") : path.left(qMax<qsizetype>(slash, 1));
+}
+
+// Makes folder and the parents it lacks, as mkdir -p does.
+bool makeFolder(const QByteArray& folder)
+{
+    struct stat st;
+    if (::stat(folder.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode))
+            return true;
+        errno = ENOTDIR;
+        return false;
+    }
+    if (errno != ENOENT)
+        return false;
+    const QByteArray parent = folderOf(folder);
+    if (parent != folder && !makeFolder(parent))
+        return false;
+    if (::mkdir(folder.constData(), 0777) == 0)
+        return true;
+    // Another process may have made it meanwhile.
+    const int error = errno;
+    if (error == EEXIST && ::stat(folder.constData(), &st) == 0 && S_ISDIR(st.st_mode))
+        return true;
+    errno = error;
+    return false;
 }
 
 bool isTempChar(char c)
@@ -142,8 +191,10 @@ void removeStaleTemps(const QByteArray& target)
     ::closedir(dir);
     for (const QByteArray& path : stale) {
         struct stat st;
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(path.constData());
+        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
+            ::unlink(path.constData()) != 0)
+            qCDebug(lcTolvoFile, "unlink of a leftover failed for %s: %s", path.constData(),
+                    std::strerror(errno));
     }
 }
 
@@ -152,16 +203,19 @@ void removeStaleTemps(const QByteArray& target)
 // nothing can undo that, so a folder that cannot be synced fails nothing.
 void syncFolder(const QByteArray& target)
 {
-    Fd dir(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        (void)::fsync(dir.get());
+    const QByteArray folder = folderOf(target);
+    Fd dir(::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (dir.get() < 0 || ::fsync(dir.get()) != 0)
+        qCDebug(lcTolvoFile, "fsync of the folder failed for %s: %s", folder.constData(),
+                std::strerror(errno));
 }
 
-// Takes the advisory lock on fd, waiting at most wait for another holder to let
-// go: a stuck process holding it must not freeze the clock. Polled, since flock
-// has no timed wait; the sleeps grow so that a long wait costs few wake-ups and a
-// short one (another copy's save takes about a millisecond) little delay.
-bool lockWithin(int fd, std::chrono::milliseconds wait)
+// Takes the advisory lock on fd (the file at path), waiting at most wait for
+// another holder to let go: a stuck process holding it must not freeze the clock.
+// Polled, since flock has no timed wait; the sleeps grow so that a long wait costs
+// few wake-ups and a short one (another copy's save takes about a millisecond)
+// little delay.
+bool lockWithin(int fd, const QByteArray& path, std::chrono::milliseconds wait)
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point deadline = Clock::now() + wait;
@@ -172,10 +226,13 @@ bool lockWithin(int fd, std::chrono::milliseconds wait)
         if (errno == EINTR)
             continue;
         if (errno != EWOULDBLOCK)
-            return false;
+            return failed("flock", path);
         const Clock::time_point now = Clock::now();
-        if (now >= deadline)
-            return false;
+        if (now >= deadline) {
+            const QByteArray reason = "still held by another process after " +
+                                      QByteArray::number(qint64(wait.count())) + " ms";
+            return failed("flock", path, reason.constData());
+        }
         std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
         pause = std::min(pause * 2, std::chrono::microseconds(4000));
     }
@@ -185,32 +242,46 @@ bool lockWithin(int fd, std::chrono::milliseconds wait)
 
 std::optional<QByteArray> readRegularFile(const QString& path)
 {
-    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
+    // A missing file is no failure: it reads as nothing, silently.
+    const QByteArray name = QFile::encodeName(path);
+    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (fd.get() < 0) {
+        if (errno != ENOENT)
+            failed("open", name);
         return std::nullopt;
+    }
     struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (::fstat(fd.get(), &st) != 0) {
+        failed("fstat", name);
         return std::nullopt;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        failed("read", name, "not a regular file");
+        return std::nullopt;
+    }
     QByteArray data;
     data.reserve(qsizetype(st.st_size));
-    if (!readAll(fd.get(), data))
+    if (!readAll(fd.get(), data)) {
+        failed("read", name);
         return std::nullopt;
+    }
     return data;
 }
 
 bool replaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change)
 {
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return false;
+    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    if (!makeFolder(folder))
+        return failed("mkdir", folder);
     const std::optional<QByteArray> target = writeTarget(QFile::encodeName(path));
     if (!target)
         return false;
 
-    Fd lock(::open((*target + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
+    const QByteArray lockPath = *target + ".lock";
+    Fd lock(::open(lockPath.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
     if (lock.get() < 0)
-        return false;
-    if (!lockWithin(lock.get(), LockWait))
+        return failed("open", lockPath);
+    if (!lockWithin(lock.get(), lockPath, LockWait))
         return false;
 
     removeStaleTemps(*target);
@@ -221,11 +292,15 @@ bool replaceFile(const QString& path, const std::function<QByteArray(const QByte
         Fd in(::open(target->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
         if (in.get() >= 0) {
             struct stat st;
-            if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !readAll(in.get(), old))
-                return false;
+            if (::fstat(in.get(), &st) != 0)
+                return failed("fstat", *target);
+            if (!S_ISREG(st.st_mode))
+                return failed("read", *target, "not a regular file");
+            if (!readAll(in.get(), old))
+                return failed("read", *target);
             mode = st.st_mode & 07777;
         } else if (errno != ENOENT) {
-            return false;
+            return failed("open", *target);
         } else {
             const mode_t mask = ::umask(0);
             ::umask(mask);
@@ -238,14 +313,24 @@ bool replaceFile(const QString& path, const std::function<QByteArray(const QByte
                       QByteArray(TempRandomLength, 'X') + TempSuffix.toByteArray();
     Fd out(::mkostemps(temp.data(), int(TempSuffix.size()), O_CLOEXEC));
     if (out.get() < 0)
+        return failed("create", temp);
+    // A failure from here on takes the temporary file away again.
+    const auto abandon = [&](const char* step, const QByteArray& what) {
+        failed(step, what);
+        if (::unlink(temp.constData()) != 0)
+            failed("unlink", temp);
         return false;
-    const bool written = writeAll(out.get(), contents) && ::fchmod(out.get(), mode) == 0 &&
-                         ::fsync(out.get()) == 0 && ::close(out.release()) == 0 &&
-                         ::rename(temp.constData(), target->constData()) == 0;
-    if (!written) {
-        ::unlink(temp.constData());
-        return false;
-    }
+    };
+    if (!writeAll(out.get(), contents))
+        return abandon("write", temp);
+    if (::fchmod(out.get(), mode) != 0)
+        return abandon("fchmod", temp);
+    if (::fsync(out.get()) != 0)
+        return abandon("fsync", temp);
+    if (::close(out.release()) != 0)
+        return abandon("close", temp);
+    if (::rename(temp.constData(), target->constData()) != 0)
+        return abandon("rename", temp + " to " + *target);
     syncFolder(*target);
     return true;
 }

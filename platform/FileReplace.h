@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QLoggingCategory>
 #include <QString>
 #include <chrono>
 #include <functional>
@@ -11,6 +12,10 @@
 
 // The POSIX file code under the settings file: reading a file that may be no
 // regular file at all, and replacing one whole, safely, under an advisory lock.
+// Why the file code failed, one warning per failure with the step, the path and
+// the system's reason; nothing is logged when all goes well.
+Q_DECLARE_LOGGING_CATEGORY(lcTolvoFile)
+
 namespace FileIO {
 
 // The longest a replace waits for the lock that another process holds.

@@ -51,8 +51,11 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     const QByteArray bytes = value.toUtf8();
-    if (bytes.contains('\n') || bytes.contains('\r'))
+    if (bytes.contains('\n') || bytes.contains('\r')) {
+        qCWarning(lcTolvoFile, "write failed for %s: the value of %s in [%s] holds a line break",
+                  qPrintable(path_), qPrintable(key), qPrintable(section));
         return false;
+    }
     if (kept_) {
         kept_->push_back({section.toUtf8(), key.toUtf8(), bytes});
         return true;

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "settings/Settings.h"
 #include "tests/support/FakeClockWindow.h"
+#include "tests/support/FileLog.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 
@@ -197,6 +198,7 @@ void TestBadFiles::loadThenSave()
     QFETCH(QByteArray, file);
     TempConfig config;
     config.writeIni(file);
+    FileLog log;
 
     LoadSettings();
     QTEST(Settings.MainColor, "color");
@@ -213,6 +215,8 @@ void TestBadFiles::loadThenSave()
     else
         QVERIFY(config.readIni() == saved); // too long to print
     QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "Tolvo.ini.lock"}), QStringList());
+    // Damaged contents are no failure of the file.
+    QVERIFY2(log.messages().isEmpty(), log.text());
 }
 
 void TestBadFiles::randomBytes()
@@ -245,16 +249,23 @@ void TestBadFiles::randomBytes()
 void TestBadFiles::notAFile_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("directory") << "directory";
-    QTest::newRow("FIFO") << "fifo";
-    QTest::newRow("dangling symbolic link") << "dangling";
-    QTest::newRow("folder is a regular file") << "folder file";
+    QTest::addColumn<QString>("reason"); // as the save logs it
+    QTest::newRow("directory") << "directory"
+                               << "not a regular file";
+    QTest::newRow("FIFO") << "fifo"
+                          << "not a regular file";
+    QTest::newRow("dangling symbolic link") << "dangling"
+                                            << "No such file or directory";
+    QTest::newRow("folder is a regular file") << "folder file"
+                                              << "Not a directory";
 }
 
 void TestBadFiles::notAFile()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     TempConfig config;
+    FileLog log;
     QString folder = config.folder();
     if (kind == "directory") {
         QVERIFY(QDir().mkdir(config.iniPath()));
@@ -280,6 +291,7 @@ void TestBadFiles::notAFile()
     QCOMPARE(Settings.Top, 1);
 
     QCOMPARE(saveError(), QStringLiteral("Unable to write to Tolvo.ini"));
+    QVERIFY2(log.has({"failed for", reason}), log.text());
     const QFileInfo after(config.iniPath());
     QCOMPARE(after.isDir(), before.isDir());
     QCOMPARE(after.isSymLink(), before.isSymLink());
@@ -339,7 +351,9 @@ void TestBadFiles::refusedKeyEndsTheSave()
     config.writeIni("[Properties]\nMainColor=65280\nMainFont=Arial\n");
     Settings.MainColor = clRed;
     Settings.MainFont = QStringLiteral("Two\nLines");
+    FileLog log;
     QCOMPARE(saveError(), QStringLiteral("Unable to write to Tolvo.ini"));
+    QVERIFY2(log.has({"MainFont", "line break"}), log.text());
     // The keys before the refused one are written, the later ones are not.
     QCOMPARE(config.readIni(), "[Properties]\nMainColor=255\nMainFont=Arial\n" + appBlock("\n"));
 }

@@ -4,6 +4,7 @@
 #include "SaveLoopRecords.h"
 #include "platform/Error.h"
 #include "platform/FileReplace.h"
+#include "tests/support/FileLog.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 
@@ -203,6 +204,7 @@ void TestSaveKill::stuckLockHolderBoundsTheWait()
     FakeClockWindow window;
     UseSaveLoopRecord('B', window);
     QString error;
+    FileLog log;
     QElapsedTimer clock;
     clock.start();
     try {
@@ -211,6 +213,8 @@ void TestSaveKill::stuckLockHolderBoundsTheWait()
         error = e.message();
     }
     const qint64 waitedMs = clock.elapsed();
+    QVERIFY2(log.has({"flock failed", "Tolvo.ini.lock", "still held by another process"}),
+             log.text());
     qInfo("the save returned after %lld ms", waitedMs);
     QCOMPARE(error, QStringLiteral("Unable to write to Tolvo.ini"));
     QVERIFY2(waitedMs < FileIO::LockWait.count() + 1000, qPrintable(QString::number(waitedMs)));

@@ -6,6 +6,7 @@
 
 #include "platform/Error.h"
 #include "tests/support/FakeClockWindow.h"
+#include "tests/support/FileLog.h"
 #include "tests/support/TempConfig.h"
 
 #include <QDir>
@@ -62,6 +63,7 @@ private slots:
 void TestSettings::noFileGivesDefaultsAndWritesNothing()
 {
     TempConfig config;
+    FileLog log;
     Settings.MainFont = "junk";
     Settings.SaveOnExit = true;
     LoadSettings();
@@ -78,11 +80,14 @@ void TestSettings::noFileGivesDefaultsAndWritesNothing()
     QCOMPARE(Settings.SaveOnExit, false);
     QVERIFY(QDir(config.folder()).isEmpty());
     QCOMPARE(SettingsFilePath(), config.iniPath());
+    // A missing file is no failure.
+    QVERIFY2(log.messages().isEmpty(), log.text());
 }
 
 void TestSettings::oneSaveOfTheDefaultsFromNothing()
 {
     TempConfig config;
+    FileLog log;
     FakeWindow w;
     w.top = 1, w.left = 1, w.height = 81, w.width = 321;
     SaveSettings();
@@ -90,6 +95,7 @@ void TestSettings::oneSaveOfTheDefaultsFromNothing()
     // Saved again, nothing moves.
     SaveSettings();
     QCOMPARE(config.readIni(), DefaultFile);
+    QVERIFY2(log.messages().isEmpty(), log.text());
 }
 
 void TestSettings::load_data()
@@ -245,6 +251,7 @@ void TestSettings::failedSaveStopsAtThatKey()
 {
     TempConfig config;
     config.writeIni("[Properties]\nMainColor=65280\n");
+    FileLog log;
     FakeWindow w;
     // The file turns unwritable while the window's bounds are read: a lock that
     // cannot be taken refuses every write from then on. The save is one replacement
@@ -261,6 +268,7 @@ void TestSettings::failedSaveStopsAtThatKey()
         QCOMPARE(e.message(), QString("Unable to write to Tolvo.ini"));
     }
     QCOMPARE(config.readIni(), QByteArray("[Properties]\nMainColor=65280\n"));
+    QVERIFY2(log.has({"open failed", config.iniPath() + ".lock", "Is a directory"}), log.text());
 }
 
 void TestSettings::firstSaveFollowsTheUmask_data()
