@@ -8,12 +8,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
+#include <memory>
+#include <mutex>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <system_error>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -212,30 +216,76 @@ void syncFolder(const QByteArray& target)
 
 // Takes the advisory lock on fd (the file at path), waiting at most wait for
 // another holder to let go: a stuck process holding it must not freeze the clock.
-// Polled, since flock has no timed wait; the sleeps grow so that a long wait costs
-// few wake-ups and a short one (another copy's save takes about a millisecond)
-// little delay.
+// flock has no timed wait, and polling would let a copy that saves over and over
+// starve another, so the wait is a blocking flock in the kernel's queue, on a
+// thread of its own, which this thread gives up on after wait. The thread locks a
+// duplicate of fd, which shares its lock; given up on, it lets the lock go as
+// soon as it has it.
 bool lockWithin(int fd, const QByteArray& path, std::chrono::milliseconds wait)
 {
-    using Clock = std::chrono::steady_clock;
-    const Clock::time_point deadline = Clock::now() + wait;
-    std::chrono::microseconds pause(100);
     for (;;) {
         if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
             return true;
-        if (errno == EINTR)
-            continue;
-        if (errno != EWOULDBLOCK)
+        if (errno == EWOULDBLOCK)
+            break;
+        if (errno != EINTR)
             return failed("flock", path);
-        const Clock::time_point now = Clock::now();
-        if (now >= deadline) {
-            const QByteArray reason = "still held by another process after " +
-                                      QByteArray::number(qint64(wait.count())) + " ms";
-            return failed("flock", path, reason.constData());
-        }
-        std::this_thread::sleep_for(std::min<Clock::duration>(pause, deadline - now));
-        pause = std::min(pause * 2, std::chrono::microseconds(4000));
     }
+
+    struct Waiter
+    {
+        std::mutex mutex;
+        std::condition_variable done;
+        enum
+        {
+            Waiting,
+            Had,
+            Failed,
+            GivenUp
+        } state = Waiting;
+        int error = 0;
+    };
+    const auto shared = std::make_shared<Waiter>();
+    const int duplicate = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (duplicate < 0)
+        return failed("fcntl", path);
+    const auto waitForLock = [shared, duplicate] {
+        int result;
+        while ((result = ::flock(duplicate, LOCK_EX)) != 0 && errno == EINTR) {
+        }
+        const int error = errno;
+        {
+            const std::lock_guard<std::mutex> hold(shared->mutex);
+            if (shared->state == Waiter::GivenUp) {
+                if (result == 0)
+                    (void)::flock(duplicate, LOCK_UN);
+            } else {
+                shared->state = result == 0 ? Waiter::Had : Waiter::Failed;
+                shared->error = error;
+            }
+        }
+        ::close(duplicate);
+        shared->done.notify_one();
+    };
+    try {
+        std::thread(waitForLock).detach();
+    } catch (const std::system_error& e) {
+        ::close(duplicate);
+        return failed("thread", path, e.what());
+    }
+
+    std::unique_lock<std::mutex> hold(shared->mutex);
+    if (!shared->done.wait_for(hold, wait, [&] { return shared->state != Waiter::Waiting; })) {
+        shared->state = Waiter::GivenUp;
+        const QByteArray reason = "still held by another process after " +
+                                  QByteArray::number(qint64(wait.count())) + " ms";
+        return failed("flock", path, reason.constData());
+    }
+    if (shared->state == Waiter::Failed) {
+        errno = shared->error;
+        return failed("flock", path);
+    }
+    return true;
 }
 
 } // namespace
