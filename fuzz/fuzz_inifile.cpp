@@ -11,6 +11,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QLoggingCategory>
 #include <QTemporaryDir>
 
 #include <fuzzer/FuzzedDataProvider.h>
@@ -205,21 +206,27 @@ QByteArray fileBytes(const QString& path)
     return f.readAll();
 }
 
+enum class NameOf
+{
+    Section,
+    Key
+};
+
 // A name the file can hold: one line, trimmed; a key also has no "=" and does not
 // start as a comment or a section header does.
-QByteArray usableName(QByteArray name, bool isKey)
+QByteArray usableName(QByteArray name, NameOf what)
 {
     name = QString::fromUtf8(name).toUtf8();
     name.replace('\r', "").replace('\n', "");
-    if (isKey) {
+    if (what == NameOf::Key) {
         name.replace('=', "");
         while (!name.isEmpty() && (name.front() == ';' || name.front() == '['))
             name.remove(0, 1);
     }
     name = asciiTrimmed(name);
     // Trimming can expose a leading ";" or "[" again.
-    if (isKey && !name.isEmpty() && (name.front() == ';' || name.front() == '['))
-        return usableName(name, isKey);
+    if (what == NameOf::Key && !name.isEmpty() && (name.front() == ';' || name.front() == '['))
+        return usableName(name, what);
     return name;
 }
 
@@ -228,6 +235,8 @@ class Fixture
 public:
     Fixture()
     {
+        // Refused writes are part of the run; their warnings are not news.
+        QLoggingCategory::setFilterRules(QStringLiteral("tolvo.file.warning=false"));
         const QString base = QDir("/dev/shm").exists() ? "/dev/shm" : QDir::tempPath();
         dir_ = new QTemporaryDir(base + "/tolvo-fuzz-XXXXXX");
         if (!dir_->isValid())
@@ -359,13 +368,13 @@ void saveSequence(Session& ini)
         ini.read("Properties", key);
 }
 
-QByteArray pickName(FuzzedDataProvider& ops, bool isKey, const char* const* names, size_t count)
+QByteArray pickName(FuzzedDataProvider& ops, NameOf what, const char* const* names, size_t count)
 {
     const size_t i = ops.ConsumeIntegralInRange<size_t>(0, count);
     if (i < count)
         return names[i];
     const std::string raw = ops.ConsumeRandomLengthString(40);
-    return usableName(QByteArray(raw.data(), qsizetype(raw.size())), isKey);
+    return usableName(QByteArray(raw.data(), qsizetype(raw.size())), what);
 }
 
 void runOps(Session& ini, FuzzedDataProvider& ops)
@@ -380,8 +389,8 @@ void runOps(Session& ini, FuzzedDataProvider& ops)
         }
         case 1:
         case 2: {
-            QByteArray section = pickName(ops, false, Sections, std::size(Sections));
-            const QByteArray key = pickName(ops, true, Keys, std::size(Keys));
+            QByteArray section = pickName(ops, NameOf::Section, Sections, std::size(Sections));
+            const QByteArray key = pickName(ops, NameOf::Key, Keys, std::size(Keys));
             if (ops.ConsumeBool()) // most likely a section the file lacks
                 section += "-new";
             const std::string raw = ops.ConsumeRandomLengthString(200);

@@ -98,7 +98,7 @@ TColor StringToColor(const QString& text)
     for (const TColorIdent& ident : ColorIdents)
         if (equalsIgnoringAsciiCase(text, ident.name))
             return ident.value;
-    if (const auto value = ParseInt32(text, false))
+    if (const auto value = ParseInt32(text, HexPrefix::DollarOnly))
         return *value;
     throw EError(QStringLiteral("'%1' is not a valid integer value").arg(text));
 }

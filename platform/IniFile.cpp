@@ -3,214 +3,19 @@
 
 #include "platform/IniFile.h"
 
+#include "platform/FileReplace.h"
 #include "platform/IniText.h"
 #include "platform/Numbers.h"
 
-#include <QDir>
-#include <QFileInfo>
-
-#include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <dirent.h>
-#include <fcntl.h>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
-#include <utility>
-
-namespace FileIO {
-namespace {
-
-class Fd
+void TIniFile::TakeSnapshot()
 {
-public:
-    explicit Fd(int fd = -1) : fd_(fd) {}
-    ~Fd()
-    {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-    int release() { return std::exchange(fd_, -1); }
-
-private:
-    int fd_;
-};
-
-bool readAll(int fd, QByteArray& out)
-{
-    char buf[65536];
-    for (;;) {
-        const ssize_t n = ::read(fd, buf, sizeof buf);
-        if (n == 0)
-            return true;
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        out.append(buf, n);
-    }
+    snapshot_ = Snapshot{FileIO::readRegularFile(path_)};
 }
-
-bool writeAll(int fd, const QByteArray& data)
-{
-    const char* p = data.constData();
-    qsizetype left = data.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        p += n;
-        left -= n;
-    }
-    return true;
-}
-
-// The path the write must replace: a symbolic link's final target.
-std::optional<QByteArray> writeTarget(const QByteArray& path)
-{
-    struct stat st;
-    if (::lstat(path.constData(), &st) != 0)
-        return errno == ENOENT ? std::optional(path) : std::nullopt;
-    if (!S_ISLNK(st.st_mode))
-        return path;
-    char* real = ::realpath(path.constData(), nullptr);
-    if (!real)
-        return std::nullopt;
-    QByteArray target(real);
-    std::free(real);
-    return target;
-}
-
-QByteArray folderOf(const QByteArray& path)
-{
-    const qsizetype slash = path.lastIndexOf('/');
-    return slash < 0 ? QByteArray(".") : path.left(qMax<qsizetype>(slash, 1));
-}
-
-bool isTempChar(char c)
-{
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9');
-}
-
-// Removes temporary files that a replace of target left when it was killed before
-// its rename. Called with the lock held: a replace holds it for as long as its
-// temporary file exists, so any such file found now belongs to no running copy.
-void removeStaleTemps(const QByteArray& target)
-{
-    const QByteArray folder = folderOf(target);
-    const QByteArray prefix = target.mid(target.lastIndexOf('/') + 1) + '.';
-    DIR* dir = ::opendir(folder.constData());
-    if (!dir)
-        return;
-    std::vector<QByteArray> stale;
-    while (const dirent* e = ::readdir(dir)) {
-        const QByteArrayView name(e->d_name);
-        if (name.size() != prefix.size() + 10 || !name.startsWith(prefix) || !name.endsWith(".tmp"))
-            continue;
-        const QByteArrayView x = name.sliced(prefix.size(), 6);
-        if (std::all_of(x.begin(), x.end(), isTempChar))
-            stale.push_back(folder + '/' + name.toByteArray());
-    }
-    ::closedir(dir);
-    for (const QByteArray& path : stale) {
-        struct stat st;
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode))
-            ::unlink(path.constData());
-    }
-}
-
-// Puts the rename itself on disk: until the folder is synced, a power cut may
-// bring back the old file. By now the new file has replaced the old one and
-// nothing can undo that, so a folder that cannot be synced fails nothing.
-void syncFolder(const QByteArray& target)
-{
-    Fd dir(::open(folderOf(target).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (dir.get() >= 0)
-        (void)::fsync(dir.get());
-}
-
-} // namespace
-
-std::optional<QByteArray> readRegularFile(const QString& path)
-{
-    Fd fd(::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (fd.get() < 0)
-        return std::nullopt;
-    struct stat st;
-    if (::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    QByteArray data;
-    data.reserve(qsizetype(st.st_size));
-    if (!readAll(fd.get(), data))
-        return std::nullopt;
-    return data;
-}
-
-bool replaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change)
-{
-    const QString folder = QFileInfo(path).absolutePath();
-    if (!QDir().mkpath(folder))
-        return false;
-    const std::optional<QByteArray> target = writeTarget(QFile::encodeName(path));
-    if (!target)
-        return false;
-
-    Fd lock(::open((*target + ".lock").constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600));
-    if (lock.get() < 0)
-        return false;
-    while (::flock(lock.get(), LOCK_EX) != 0)
-        if (errno != EINTR)
-            return false;
-
-    removeStaleTemps(*target);
-
-    QByteArray old;
-    mode_t mode = 0666;
-    {
-        Fd in(::open(target->constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-        if (in.get() >= 0) {
-            struct stat st;
-            if (::fstat(in.get(), &st) != 0 || !S_ISREG(st.st_mode) || !readAll(in.get(), old))
-                return false;
-            mode = st.st_mode & 07777;
-        } else if (errno != ENOENT) {
-            return false;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            mode &= ~mask;
-        }
-    }
-    const QByteArray contents = change(old);
-
-    QByteArray temp = *target + ".XXXXXX.tmp";
-    Fd out(::mkostemps(temp.data(), 4, O_CLOEXEC));
-    if (out.get() < 0)
-        return false;
-    const bool written = writeAll(out.get(), contents) && ::fchmod(out.get(), mode) == 0 &&
-                         ::fsync(out.get()) == 0 && ::close(out.release()) == 0 &&
-                         ::rename(temp.constData(), target->constData()) == 0;
-    if (!written) {
-        ::unlink(temp.constData());
-        return false;
-    }
-    syncFolder(*target);
-    return true;
-}
-
-} // namespace FileIO
 
 std::optional<QByteArray> TIniFile::readRaw(const QString& section, const QString& key) const
 {
-    const std::optional<QByteArray> file = FileIO::readRegularFile(path_);
+    const std::optional<QByteArray> file =
+        snapshot_ ? snapshot_->file : FileIO::readRegularFile(path_);
     if (!file)
         return std::nullopt;
     return IniText::read(*file, section.toUtf8(), key.toUtf8());
@@ -235,7 +40,7 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int def) c
     const std::optional<QByteArray> raw = readRaw(section, key);
     if (!raw)
         return def;
-    return ParseInt32(QString::fromUtf8(*raw), true).value_or(def);
+    return ParseInt32(QString::fromUtf8(*raw), HexPrefix::DollarOrC0x).value_or(def);
 }
 
 bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
@@ -246,8 +51,11 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     const QByteArray bytes = value.toUtf8();
-    if (bytes.contains('\n') || bytes.contains('\r'))
+    if (bytes.contains('\n') || bytes.contains('\r')) {
+        qCWarning(lcTolvoFile, "write failed for %s: the value of %s in [%s] holds a line break",
+                  qPrintable(path_), qPrintable(key), qPrintable(section));
         return false;
+    }
     if (kept_) {
         kept_->push_back({section.toUtf8(), key.toUtf8(), bytes});
         return true;

@@ -29,34 +29,17 @@ struct Parsed
     QByteArrayView value;
 };
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\v' || c == '\f' || c == '\r' || c == '\n';
-}
-
+// White space is what QByteArrayView::trimmed takes: space, \t, \n, \v, \f and \r.
 QByteArrayView trimmed(QByteArrayView v)
 {
-    qsizetype b = 0, e = v.size();
-    while (b < e && isSpace(v[b]))
-        ++b;
-    while (e > b && isSpace(v[e - 1]))
-        --e;
-    return v.sliced(b, e - b);
+    return v.trimmed();
 }
 
-char lowerAscii(char c)
-{
-    return (c >= 'A' && c <= 'Z') ? char(c - 'A' + 'a') : c;
-}
-
+// Names match without regard to the case of ASCII letters; other bytes, those of
+// UTF-8 or Latin-1 letters too, match only themselves.
 bool sameName(QByteArrayView a, QByteArrayView b)
 {
-    if (a.size() != b.size())
-        return false;
-    for (qsizetype i = 0; i < a.size(); ++i)
-        if (lowerAscii(a[i]) != lowerAscii(b[i]))
-            return false;
-    return true;
+    return a.compare(b, Qt::CaseInsensitive) == 0;
 }
 
 std::vector<Line> splitLines(QByteArrayView file)

@@ -53,11 +53,12 @@ std::optional<std::int32_t> parseDecimal(QStringView text)
 
 } // namespace
 
-std::optional<std::int32_t> ParseInt32(QStringView text, bool acceptC0x)
+std::optional<std::int32_t> ParseInt32(QStringView text, HexPrefix prefixes)
 {
     if (text.startsWith(u'$'))
         return parseHex(text.mid(1));
-    if (acceptC0x && text.size() > 2 && text[0] == u'0' && (text[1] == u'x' || text[1] == u'X'))
+    if (prefixes == HexPrefix::DollarOrC0x && text.size() > 2 && text[0] == u'0' &&
+        (text[1] == u'x' || text[1] == u'X'))
         return parseHex(text.mid(2));
     return parseDecimal(text);
 }

@@ -7,8 +7,14 @@
 #include <cstdint>
 #include <optional>
 
+// Which prefixes mark a hexadecimal number.
+enum class HexPrefix
+{
+    DollarOnly,  // "$FF"
+    DollarOrC0x, // "$FF", and "0xFF" or "0XFF" in a text longer than two characters
+};
+
 // Reads a 32-bit integer written as decimal with an optional sign, or as up to
-// eight hexadecimal digits after "$" (taken as a bit pattern, so "$FFFFFFFF" is -1).
-// With acceptC0x, a text longer than two characters that begins "0x" or "0X" is
-// hexadecimal too. Anything else, or a decimal outside 32 bits, gives nothing.
-std::optional<std::int32_t> ParseInt32(QStringView text, bool acceptC0x);
+// eight hexadecimal digits after a prefix (taken as a bit pattern, so "$FFFFFFFF"
+// is -1). Anything else, or a decimal outside 32 bits, gives nothing.
+std::optional<std::int32_t> ParseInt32(QStringView text, HexPrefix prefixes);

@@ -9,14 +9,128 @@
 
 #include <QStandardPaths>
 
-TSettings Settings;
+#include <algorithm>
+#include <iterator>
+#include <optional>
+#include <variant>
 
 namespace {
 
 TClockWindow* clockWindow = nullptr;
 
-const QString SectionApplication = QStringLiteral("Application");
-const QString SectionProperties = QStringLiteral("Properties");
+enum class KeyType
+{
+    Text,
+    Integer,
+    Colour,
+    Boolean
+};
+
+// A key of the settings file. A key without a field is written as its default and
+// never read. A key with a window bound is saved from the window, and only while
+// the window is in its normal state; it is loaded into its field.
+struct SettingKey
+{
+    const char* section;
+    const char* name;
+    KeyType type;
+    std::variant<const char*, int, bool> def;
+    std::variant<std::monostate, QString TSettings::*, int TSettings::*, bool TSettings::*> field;
+    int (TClockWindow::*bound)() const = nullptr;
+};
+
+// Every key, in the order a save writes them. The window's state is read when the
+// first bound is due: it decides whether the bounds are written and what Maximized,
+// which follows them, says.
+constexpr SettingKey Keys[] = {
+    {"Application", "ProgramName", KeyType::Text, "Tolvo.exe", {}},
+    {"Application", "Version", KeyType::Text, "1.0", {}},
+    {"Application", "ReleaseDate", KeyType::Text, "20 October 1997", {}},
+    {"Properties", "MainColor", KeyType::Colour, clBlue, &TSettings::MainColor},
+    {"Properties", "MainFont", KeyType::Text, "Times New Roman", &TSettings::MainFont},
+    {"Properties", "MainFontSize", KeyType::Integer, 20, &TSettings::MainFontSize},
+    {"Properties", "MainFontColor", KeyType::Colour, clWhite, &TSettings::MainFontColor},
+    {"Properties", "Top", KeyType::Integer, 1, &TSettings::Top, &TClockWindow::Top},
+    {"Properties", "Left", KeyType::Integer, 1, &TSettings::Left, &TClockWindow::Left},
+    {"Properties", "Height", KeyType::Integer, 81, &TSettings::Height, &TClockWindow::Height},
+    {"Properties", "Width", KeyType::Integer, 321, &TSettings::Width, &TClockWindow::Width},
+    {"Properties", "Maximized", KeyType::Boolean, false, &TSettings::Maximized},
+    {"Properties", "SaveOnExit", KeyType::Boolean, false, &TSettings::SaveOnExit},
+};
+
+// Whether a key's default and field are of its type, and only an integer is a bound.
+constexpr bool consistent(const SettingKey& k)
+{
+    const bool fieldless = std::holds_alternative<std::monostate>(k.field);
+    switch (k.type) {
+    case KeyType::Text:
+        return std::holds_alternative<const char*>(k.def) && !k.bound &&
+               (fieldless || std::holds_alternative<QString TSettings::*>(k.field));
+    case KeyType::Integer:
+    case KeyType::Colour:
+        return std::holds_alternative<int>(k.def) && !fieldless &&
+               std::holds_alternative<int TSettings::*>(k.field);
+    case KeyType::Boolean:
+        return std::holds_alternative<bool>(k.def) && !k.bound &&
+               std::holds_alternative<bool TSettings::*>(k.field);
+    }
+    return false;
+}
+static_assert(std::all_of(std::begin(Keys), std::end(Keys), consistent));
+
+template <typename T> T& fieldOf(TSettings& s, const SettingKey& k)
+{
+    return s.*std::get<T TSettings::*>(k.field);
+}
+
+void loadKey(const TIniFile& ini, const SettingKey& k)
+{
+    const QString section = QLatin1String(k.section), name = QLatin1String(k.name);
+    switch (k.type) {
+    case KeyType::Text:
+        fieldOf<QString>(Settings, k) =
+            ini.ReadString(section, name, QString::fromUtf8(std::get<const char*>(k.def)));
+        break;
+    case KeyType::Integer:
+    case KeyType::Colour:
+        fieldOf<int>(Settings, k) = ini.ReadInteger(section, name, std::get<int>(k.def));
+        break;
+    case KeyType::Boolean:
+        fieldOf<bool>(Settings, k) = ini.ReadBool(section, name, std::get<bool>(k.def));
+        break;
+    }
+}
+
+bool saveKey(TIniFile& ini, const SettingKey& k)
+{
+    const QString section = QLatin1String(k.section), name = QLatin1String(k.name);
+    if (k.bound)
+        return ini.WriteInteger(section, name, (clockWindow->*k.bound)());
+    if (std::holds_alternative<std::monostate>(k.field))
+        return ini.WriteString(section, name, QString::fromUtf8(std::get<const char*>(k.def)));
+    switch (k.type) {
+    case KeyType::Text:
+        return ini.WriteString(section, name, fieldOf<QString>(Settings, k));
+    case KeyType::Integer:
+    case KeyType::Colour:
+        return ini.WriteInteger(section, name, fieldOf<int>(Settings, k));
+    case KeyType::Boolean:
+        return ini.WriteBool(section, name, fieldOf<bool>(Settings, k));
+    }
+    return false;
+}
+
+// A maximized or minimized window keeps the bounds stored for its normal state;
+// Maximized says which state it was saved in, a minimized one keeping what it had.
+TWindowState takeWindowState()
+{
+    const TWindowState state = clockWindow->WindowState();
+    if (state == TWindowState::Normal)
+        Settings.Maximized = false;
+    else if (state == TWindowState::Maximized)
+        Settings.Maximized = true;
+    return state;
+}
 
 // A refused key ends the save; the keys before it are still written.
 void check(TIniFile& ini, bool written)
@@ -28,6 +142,28 @@ void check(TIniFile& ini, bool written)
 }
 
 } // namespace
+
+TSettings::TSettings()
+{
+    for (const SettingKey& k : Keys) {
+        if (std::holds_alternative<std::monostate>(k.field))
+            continue;
+        switch (k.type) {
+        case KeyType::Text:
+            fieldOf<QString>(*this, k) = QString::fromUtf8(std::get<const char*>(k.def));
+            break;
+        case KeyType::Integer:
+        case KeyType::Colour:
+            fieldOf<int>(*this, k) = std::get<int>(k.def);
+            break;
+        case KeyType::Boolean:
+            fieldOf<bool>(*this, k) = std::get<bool>(k.def);
+            break;
+        }
+    }
+}
+
+TSettings Settings;
 
 TClockWindow* ClockWindow()
 {
@@ -47,50 +183,31 @@ QString SettingsFilePath()
 
 void LoadSettings()
 {
-    const TIniFile ini(SettingsFilePath());
-    const TSettings d;
-    Settings.MainColor = ini.ReadInteger(SectionProperties, "MainColor", d.MainColor);
-    Settings.MainFont = ini.ReadString(SectionProperties, "MainFont", d.MainFont);
-    Settings.MainFontSize = ini.ReadInteger(SectionProperties, "MainFontSize", d.MainFontSize);
-    Settings.MainFontColor = ini.ReadInteger(SectionProperties, "MainFontColor", d.MainFontColor);
-    Settings.Top = ini.ReadInteger(SectionProperties, "Top", d.Top);
-    Settings.Left = ini.ReadInteger(SectionProperties, "Left", d.Left);
-    Settings.Height = ini.ReadInteger(SectionProperties, "Height", d.Height);
-    Settings.Width = ini.ReadInteger(SectionProperties, "Width", d.Width);
-    Settings.Maximized = ini.ReadBool(SectionProperties, "Maximized", d.Maximized);
-    Settings.SaveOnExit = ini.ReadBool(SectionProperties, "SaveOnExit", d.SaveOnExit);
+    // Every key from one reading of the file: a save by another copy meanwhile
+    // must not give a record mixed from two files.
+    TIniFile ini(SettingsFilePath());
+    ini.TakeSnapshot();
+    for (const SettingKey& k : Keys)
+        if (!std::holds_alternative<std::monostate>(k.field))
+            loadKey(ini, k);
 }
 
 void SaveSettings()
 {
     TIniFile ini(SettingsFilePath());
-    TClockWindow& w = *clockWindow;
     // One replacement of the file for the whole save: a crash, a kill or a second
     // copy saving at the same moment never leaves part of one save in the file.
     ini.BeginUpdate();
-    check(ini, ini.WriteString(SectionApplication, "ProgramName", "Tolvo.exe"));
-    check(ini, ini.WriteString(SectionApplication, "Version", "1.0"));
-    check(ini, ini.WriteString(SectionApplication, "ReleaseDate", "20 October 1997"));
-    check(ini, ini.WriteInteger(SectionProperties, "MainColor", Settings.MainColor));
-    check(ini, ini.WriteString(SectionProperties, "MainFont", Settings.MainFont));
-    check(ini, ini.WriteInteger(SectionProperties, "MainFontSize", Settings.MainFontSize));
-    check(ini, ini.WriteInteger(SectionProperties, "MainFontColor", Settings.MainFontColor));
-    switch (w.WindowState()) {
-    case TWindowState::Normal:
-        Settings.Maximized = false;
-        check(ini, ini.WriteInteger(SectionProperties, "Top", w.Top()));
-        check(ini, ini.WriteInteger(SectionProperties, "Left", w.Left()));
-        check(ini, ini.WriteInteger(SectionProperties, "Height", w.Height()));
-        check(ini, ini.WriteInteger(SectionProperties, "Width", w.Width()));
-        break;
-    case TWindowState::Maximized:
-        Settings.Maximized = true;
-        break;
-    case TWindowState::Minimized:
-        break;
+    std::optional<TWindowState> state;
+    for (const SettingKey& k : Keys) {
+        if (k.bound) {
+            if (!state)
+                state = takeWindowState();
+            if (*state != TWindowState::Normal)
+                continue;
+        }
+        check(ini, saveKey(ini, k));
     }
-    check(ini, ini.WriteBool(SectionProperties, "Maximized", Settings.Maximized));
-    check(ini, ini.WriteBool(SectionProperties, "SaveOnExit", Settings.SaveOnExit));
     check(ini, ini.UpdateFile());
 }
 

@@ -7,18 +7,23 @@
 
 #include <QString>
 
+// What the settings file keeps. Each field's key, type and default are in the one
+// table of keys in Settings.cpp, which the constructor, LoadSettings and
+// SaveSettings all follow.
 struct TSettings
 {
-    TColor MainColor = clBlue;
-    QString MainFont = QStringLiteral("Times New Roman");
-    int MainFontSize = 20;
-    TColor MainFontColor = clWhite;
-    int Top = 1;
-    int Left = 1;
-    int Height = 81;
-    int Width = 321;
-    bool Maximized = false;
-    bool SaveOnExit = false;
+    TSettings(); // the defaults
+
+    TColor MainColor;
+    QString MainFont;
+    int MainFontSize;
+    TColor MainFontColor;
+    int Top;
+    int Left;
+    int Height;
+    int Width;
+    bool Maximized;
+    bool SaveOnExit;
 };
 
 // The program's one settings record.

@@ -4,6 +4,7 @@
 #include "platform/Error.h"
 #include "settings/Settings.h"
 #include "tests/support/FakeClockWindow.h"
+#include "tests/support/FileLog.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 
@@ -31,6 +32,7 @@ private slots:
     void symlinkFollowed();
     void missingFolderCreated();
     void refusedKeyEndsTheSave();
+    void staleTemporaryFilesRemoved_data();
     void staleTemporaryFilesRemoved();
 
 private:
@@ -196,6 +198,7 @@ void TestBadFiles::loadThenSave()
     QFETCH(QByteArray, file);
     TempConfig config;
     config.writeIni(file);
+    FileLog log;
 
     LoadSettings();
     QTEST(Settings.MainColor, "color");
@@ -212,6 +215,8 @@ void TestBadFiles::loadThenSave()
     else
         QVERIFY(config.readIni() == saved); // too long to print
     QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "Tolvo.ini.lock"}), QStringList());
+    // Damaged contents are no failure of the file.
+    QVERIFY2(log.messages().isEmpty(), log.text());
 }
 
 void TestBadFiles::randomBytes()
@@ -244,16 +249,23 @@ void TestBadFiles::randomBytes()
 void TestBadFiles::notAFile_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("directory") << "directory";
-    QTest::newRow("FIFO") << "fifo";
-    QTest::newRow("dangling symbolic link") << "dangling";
-    QTest::newRow("folder is a regular file") << "folder file";
+    QTest::addColumn<QString>("reason"); // as the save logs it
+    QTest::newRow("directory") << "directory"
+                               << "not a regular file";
+    QTest::newRow("FIFO") << "fifo"
+                          << "not a regular file";
+    QTest::newRow("dangling symbolic link") << "dangling"
+                                            << "No such file or directory";
+    QTest::newRow("folder is a regular file") << "folder file"
+                                              << "Not a directory";
 }
 
 void TestBadFiles::notAFile()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
     TempConfig config;
+    FileLog log;
     QString folder = config.folder();
     if (kind == "directory") {
         QVERIFY(QDir().mkdir(config.iniPath()));
@@ -279,6 +291,7 @@ void TestBadFiles::notAFile()
     QCOMPARE(Settings.Top, 1);
 
     QCOMPARE(saveError(), QStringLiteral("Unable to write to Tolvo.ini"));
+    QVERIFY2(log.has({"failed for", reason}), log.text());
     const QFileInfo after(config.iniPath());
     QCOMPARE(after.isDir(), before.isDir());
     QCOMPARE(after.isSymLink(), before.isSymLink());
@@ -338,27 +351,62 @@ void TestBadFiles::refusedKeyEndsTheSave()
     config.writeIni("[Properties]\nMainColor=65280\nMainFont=Arial\n");
     Settings.MainColor = clRed;
     Settings.MainFont = QStringLiteral("Two\nLines");
+    FileLog log;
     QCOMPARE(saveError(), QStringLiteral("Unable to write to Tolvo.ini"));
+    QVERIFY2(log.has({"MainFont", "line break"}), log.text());
     // The keys before the refused one are written, the later ones are not.
     QCOMPARE(config.readIni(), "[Properties]\nMainColor=255\nMainFont=Arial\n" + appBlock("\n"));
 }
 
+void TestBadFiles::staleTemporaryFilesRemoved_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("folder");  // a folder of that name, not a file
+    QTest::addColumn<bool>("removed"); // by the next save
+
+    QTest::newRow("a killed save's temporary file")
+        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << true;
+    QTest::newRow("a killed save's temporary file, digits")
+        << ".Tolvo.ini.tolvo-save-000000.tmp" << false << true;
+    QTest::newRow("the user's backup") << "Tolvo.ini.backup" << false << false;
+    QTest::newRow("the user's Tolvo.ini.backup.tmp") << "Tolvo.ini.backup.tmp" << false << false;
+    QTest::newRow("the user's Tolvo.ini.before.tmp") << "Tolvo.ini.before.tmp" << false << false;
+    QTest::newRow("the user's six-letter name") << "Tolvo.ini.Ab3dEf.tmp" << false << false;
+    QTest::newRow("the user's six-digit name") << "Tolvo.ini.000000.tmp" << false << false;
+    QTest::newRow("random part too short") << ".Tolvo.ini.tolvo-save-Ab3d.tmp" << false << false;
+    QTest::newRow("random part too long") << ".Tolvo.ini.tolvo-save-Ab3dEf7.tmp" << false << false;
+    QTest::newRow("random part not letters or digits")
+        << ".Tolvo.ini.tolvo-save-Ab-dEf.tmp" << false << false;
+    QTest::newRow("more after the suffix")
+        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp.old" << false << false;
+    QTest::newRow("another file's temporary file")
+        << ".Other.ini.tolvo-save-Ab3dEf.tmp" << false << false;
+    QTest::newRow("not hidden") << "Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << false;
+    QTest::newRow("a folder of that form") << ".Tolvo.ini.tolvo-save-dirDir.tmp" << true << false;
+}
+
 void TestBadFiles::staleTemporaryFilesRemoved()
 {
+    QFETCH(QString, name);
+    QFETCH(bool, folder);
+    QFETCH(bool, removed);
     TempConfig config;
-    const QStringList mine = {"Tolvo.ini.backup", "Tolvo.ini.Ab3d.tmp", "Tolvo.ini.Ab3dEf.tmp.old",
-                              "Tolvo.ini.Ab-dEf.tmp", "Other.ini.Ab3dEf.tmp"};
-    for (const QString& name : mine + QStringList{"Tolvo.ini.Ab3dEf.tmp", "Tolvo.ini.000000.tmp"}) {
-        QFile f(config.folder() + u'/' + name);
+    const QString path = config.folder() + u'/' + name;
+    if (folder) {
+        QVERIFY(QDir().mkdir(path));
+    } else {
+        QFile f(path);
         QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write("the user's own\n"), qint64(15));
     }
-    QVERIFY(QDir().mkdir(config.folder() + "/Tolvo.ini.dirDir.tmp"));
     SaveSettings();
-    QCOMPARE(strayFiles(config.folder(),
-                        mine + QStringList{"Tolvo.ini", "Tolvo.ini.lock", "Tolvo.ini.dirDir.tmp"}),
-             QStringList());
-    for (const QString& name : mine)
-        QVERIFY2(QFileInfo::exists(config.folder() + u'/' + name), qPrintable(name));
+    QCOMPARE(QFileInfo::exists(path), !removed);
+    if (!folder && !removed) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("the user's own\n"));
+    }
+    QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "Tolvo.ini.lock", name}), QStringList());
 }
 
 TOLVO_TEST_MAIN(TestBadFiles)

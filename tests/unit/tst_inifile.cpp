@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/IniFile.h"
+#include "tests/support/FileLog.h"
 
 #include <QDir>
 #include <QFile>
@@ -125,16 +126,24 @@ void TestIniFile::longTextIsCut()
 void TestIniFile::missingOrOddFilesReadAsDefaults_data()
 {
     QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << "missing";
-    QTest::newRow("directory") << "directory";
-    QTest::newRow("fifo without a writer") << "fifo";
-    QTest::newRow("dangling link") << "dangling";
-    QTest::newRow("folder is a regular file") << "below-file";
+    QTest::addColumn<QString>("reason"); // as logged; empty: nothing is
+    QTest::newRow("missing") << "missing"
+                             << "";
+    QTest::newRow("directory") << "directory"
+                               << "not a regular file";
+    QTest::newRow("fifo without a writer") << "fifo"
+                                           << "not a regular file";
+    QTest::newRow("dangling link") << "dangling"
+                                   << "No such file or directory";
+    QTest::newRow("folder is a regular file") << "below-file"
+                                              << "Not a directory";
 }
 
 void TestIniFile::missingOrOddFilesReadAsDefaults()
 {
     QFETCH(QString, kind);
+    QFETCH(QString, reason);
+    FileLog log;
     QString file = path();
     if (kind == "directory")
         QVERIFY(QDir().mkdir(file));
@@ -158,6 +167,10 @@ void TestIniFile::missingOrOddFilesReadAsDefaults()
     left.removeAll("Tolvo.ini");
     left.removeAll("Tolvo.ini.lock");
     QCOMPARE(left, QStringList());
+    if (reason.isEmpty())
+        QVERIFY2(log.messages().isEmpty(), log.text());
+    else
+        QVERIFY2(log.has({file, reason}), log.text());
 }
 
 void TestIniFile::writeMakesTheFolder()
@@ -199,16 +212,19 @@ void TestIniFile::writeKeepsPermissionsAndFollowsLinks()
 void TestIniFile::failedWriteLeavesTheFileWhole()
 {
     write("[P]\nK=1\n");
+    FileLog log;
     // A lock that cannot be taken refuses the write before anything is touched.
     QVERIFY(QDir().mkdir(path() + ".lock"));
     TIniFile ini(path());
     QVERIFY(!ini.WriteString("P", "K", "2"));
     QCOMPARE(contents(), QByteArray("[P]\nK=1\n"));
+    QVERIFY2(log.has({"open failed", path() + ".lock", "Is a directory"}), log.text());
     // A value with a line break would make keys of its own.
     QVERIFY(QDir().rmdir(path() + ".lock"));
     QVERIFY(!ini.WriteString("P", "K", "2\n[Q]\nX=1"));
     QVERIFY(!ini.WriteString("P", "K", "2\rX=1"));
     QCOMPARE(contents(), QByteArray("[P]\nK=1\n"));
+    QVERIFY2(log.has({"line break"}), log.text());
     QVERIFY(ini.WriteString("P", "K", "2"));
     QCOMPARE(contents(), QByteArray("[P]\nK=2\n"));
 }

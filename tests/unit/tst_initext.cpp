@@ -33,6 +33,15 @@ void TestIniText::read_data()
     QTest::newRow("spaces trimmed everywhere")
         << QByteArray("  [ Properties ]  \n  Top  =  7 8  \n") << QByteArray("Properties")
         << QByteArray("Top") << true << QByteArray("7 8");
+    QTest::newRow("tab before the value")
+        << QByteArray("[Properties]\nTop=\t5\n") << QByteArray("Properties") << QByteArray("Top")
+        << true << QByteArray("5");
+    QTest::newRow("tabs around the key")
+        << QByteArray("[Properties]\n\tTop\t=5\n") << QByteArray("Properties") << QByteArray("Top")
+        << true << QByteArray("5");
+    QTest::newRow("every white space trimmed")
+        << QByteArray("\t\v\f [\tProperties\f]\v\n\f\vTop \t=\v\f 5\t\v\f\n")
+        << QByteArray("Properties") << QByteArray("Top") << true << QByteArray("5");
     QTest::newRow("first section wins")
         << QByteArray("[P]\nA=1\n[Q]\nA=2\n[p]\nA=3\nB=4\n") << QByteArray("P") << QByteArray("B")
         << false << QByteArray();

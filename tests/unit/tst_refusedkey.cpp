@@ -5,6 +5,7 @@
 #include "settings/ClockWindow.h"
 #include "settings/Settings.h"
 #include "tests/support/FakeClockWindow.h"
+#include "tests/support/FileLog.h"
 #include "tests/support/TempConfig.h"
 
 #include <QtTest>
@@ -80,6 +81,7 @@ void TestRefusedKey::keysBeforeWrittenThenStops()
     Settings.Maximized = true;
     bool boundsRead = false;
     window_.onReadTop = [&] { boundsRead = true; };
+    FileLog log;
     try {
         SaveSettings();
         QFAIL("the save did not report the refused key");
@@ -87,6 +89,7 @@ void TestRefusedKey::keysBeforeWrittenThenStops()
         QCOMPARE(e.message(), QStringLiteral("Unable to write to Tolvo.ini"));
     }
     QCOMPARE(config.readIni(), after);
+    QVERIFY2(log.has({"MainFont", "line break"}), log.text());
     QVERIFY(!boundsRead);
     QCOMPARE(Settings.Maximized, true);
 }

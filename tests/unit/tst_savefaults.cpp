@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "tests/support/FakeClockWindow.h"
 #include "tests/support/FileFaults.h"
+#include "tests/support/FileLog.h"
 #include "tests/support/TempConfig.h"
 
 #include <QDir>
@@ -46,15 +47,17 @@ void TestSaveFaults::refused_data()
 {
     using FileFaults::Fault;
     QTest::addColumn<Fault>("fault");
-    QTest::newRow("full disk") << Fault::FullDisk;
-    QTest::newRow("immutable file") << Fault::ImmutableFile;
-    QTest::newRow("immutable folder") << Fault::ImmutableFolder;
-    QTest::newRow("read-only file system") << Fault::ReadOnly;
+    QTest::addColumn<QString>("reason"); // as the save logs it
+    QTest::newRow("full disk") << Fault::FullDisk << "No space left on device";
+    QTest::newRow("immutable file") << Fault::ImmutableFile << "Operation not permitted";
+    QTest::newRow("immutable folder") << Fault::ImmutableFolder << "Operation not permitted";
+    QTest::newRow("read-only file system") << Fault::ReadOnly << "Read-only file system";
 }
 
 void TestSaveFaults::refused()
 {
     QFETCH(FileFaults::Fault, fault);
+    QFETCH(QString, reason);
     TempConfig config;
     // A small file system of the test's own, so that it can be filled and flagged.
     std::optional<FileFaults::Mount> tmpfs;
@@ -77,10 +80,14 @@ void TestSaveFaults::refused()
     Settings.MainColor = clRed;
     Settings.MainFont = QStringLiteral("Liberation Sans");
     QString error;
-    try {
-        SaveSettings();
-    } catch (const EError& e) {
-        error = e.message();
+    {
+        FileLog log;
+        try {
+            SaveSettings();
+        } catch (const EError& e) {
+            error = e.message();
+        }
+        QVERIFY2(log.has({"failed for", config.folder(), reason}), log.text());
     }
     QCOMPARE(error, QStringLiteral("Unable to write to Tolvo.ini"));
     QCOMPARE(config.readIni(), old);

@@ -2,6 +2,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "SaveLoopRecords.h"
+#include "platform/Error.h"
+#include "platform/FileReplace.h"
+#include "tests/support/FileLog.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 
@@ -13,7 +16,8 @@
 #include <QtTest>
 
 // Saves cut short by SIGKILL, and two copies saving at the same time: the file
-// is always one save's whole file, and temporary files never pile up.
+// is always one save's whole file, and temporary files never pile up. A process
+// that holds the lock and does not let go fails the save in bounded time.
 class TestSaveKill : public QObject
 {
     Q_OBJECT
@@ -21,6 +25,7 @@ private slots:
     void initTestCase();
     void killedMidSave();
     void twoCopiesAtOnce();
+    void stuckLockHolderBoundsTheWait();
 
 private:
     QByteArray fileA_, fileB_;
@@ -179,6 +184,49 @@ void TestSaveKill::twoCopiesAtOnce()
     QCOMPARE(spansB.size(), 300);
     QVERIFY2(endedDuring(spansA, spansB), "A never finished a save while B was saving");
     QVERIFY2(endedDuring(spansB, spansA), "B never finished a save while A was saving");
+}
+
+void TestSaveKill::stuckLockHolderBoundsTheWait()
+{
+    TempConfig config;
+    config.writeIni(fileA_);
+    // A process that takes the lock and keeps it until its input ends (or ten
+    // seconds pass, so that a save that waits for it still ends).
+    QProcess holder;
+    holder.start(QStringLiteral("flock"),
+                 {config.iniPath() + QStringLiteral(".lock"), QStringLiteral("sh"),
+                  QStringLiteral("-c"), QStringLiteral("echo held; exec timeout 10 cat")});
+    QVERIFY2(holder.waitForStarted(), qPrintable(holder.errorString()));
+    while (!holder.canReadLine())
+        QVERIFY(holder.waitForReadyRead());
+    QCOMPARE(holder.readLine(), QByteArray("held\n"));
+
+    FakeClockWindow window;
+    UseSaveLoopRecord('B', window);
+    QString error;
+    FileLog log;
+    QElapsedTimer clock;
+    clock.start();
+    try {
+        SaveSettings();
+    } catch (const EError& e) {
+        error = e.message();
+    }
+    const qint64 waitedMs = clock.elapsed();
+    QVERIFY2(log.has({"flock failed", "Tolvo.ini.lock", "still held by another process"}),
+             log.text());
+    qInfo("the save returned after %lld ms", waitedMs);
+    QCOMPARE(error, QStringLiteral("Unable to write to Tolvo.ini"));
+    QVERIFY2(waitedMs < FileIO::LockWait.count() + 1000, qPrintable(QString::number(waitedMs)));
+    QCOMPARE(config.readIni(), fileA_);
+    QCOMPARE(strayFiles(config.folder()), QStringList());
+
+    // Once the holder lets go, the next save goes through.
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished());
+    QCOMPARE(holder.exitCode(), 0);
+    SaveSettings();
+    QCOMPARE(config.readIni(), fileB_);
 }
 
 TOLVO_TEST_MAIN(TestSaveKill)

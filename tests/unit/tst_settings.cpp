@@ -6,10 +6,13 @@
 
 #include "platform/Error.h"
 #include "tests/support/FakeClockWindow.h"
+#include "tests/support/FileLog.h"
 #include "tests/support/TempConfig.h"
 
 #include <QDir>
 #include <QtTest>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -53,11 +56,14 @@ private slots:
     void saveByWindowState();
     void saveKeepsForeignLinesAndOverwritesApplicationKeys();
     void failedSaveStopsAtThatKey();
+    void firstSaveFollowsTheUmask_data();
+    void firstSaveFollowsTheUmask();
 };
 
 void TestSettings::noFileGivesDefaultsAndWritesNothing()
 {
     TempConfig config;
+    FileLog log;
     Settings.MainFont = "junk";
     Settings.SaveOnExit = true;
     LoadSettings();
@@ -74,11 +80,14 @@ void TestSettings::noFileGivesDefaultsAndWritesNothing()
     QCOMPARE(Settings.SaveOnExit, false);
     QVERIFY(QDir(config.folder()).isEmpty());
     QCOMPARE(SettingsFilePath(), config.iniPath());
+    // A missing file is no failure.
+    QVERIFY2(log.messages().isEmpty(), log.text());
 }
 
 void TestSettings::oneSaveOfTheDefaultsFromNothing()
 {
     TempConfig config;
+    FileLog log;
     FakeWindow w;
     w.top = 1, w.left = 1, w.height = 81, w.width = 321;
     SaveSettings();
@@ -86,6 +95,7 @@ void TestSettings::oneSaveOfTheDefaultsFromNothing()
     // Saved again, nothing moves.
     SaveSettings();
     QCOMPARE(config.readIni(), DefaultFile);
+    QVERIFY2(log.messages().isEmpty(), log.text());
 }
 
 void TestSettings::load_data()
@@ -241,6 +251,7 @@ void TestSettings::failedSaveStopsAtThatKey()
 {
     TempConfig config;
     config.writeIni("[Properties]\nMainColor=65280\n");
+    FileLog log;
     FakeWindow w;
     // The file turns unwritable while the window's bounds are read: a lock that
     // cannot be taken refuses every write from then on. The save is one replacement
@@ -257,6 +268,34 @@ void TestSettings::failedSaveStopsAtThatKey()
         QCOMPARE(e.message(), QString("Unable to write to Tolvo.ini"));
     }
     QCOMPARE(config.readIni(), QByteArray("[Properties]\nMainColor=65280\n"));
+    QVERIFY2(log.has({"open failed", config.iniPath() + ".lock", "Is a directory"}), log.text());
+}
+
+void TestSettings::firstSaveFollowsTheUmask_data()
+{
+    QTest::addColumn<int>("umask");
+    QTest::addColumn<int>("mode");
+    QTest::newRow("022 gives 0644") << 022 << 0644;
+    QTest::newRow("077 gives 0600") << 077 << 0600;
+    QTest::newRow("027 gives 0640") << 027 << 0640;
+    QTest::newRow("002 gives 0664") << 002 << 0664;
+}
+
+void TestSettings::firstSaveFollowsTheUmask()
+{
+    QFETCH(int, umask);
+    QFETCH(int, mode);
+    TempConfig config;
+    FakeWindow w;
+    struct RestoreUmask
+    {
+        mode_t previous;
+        ~RestoreUmask() { ::umask(previous); }
+    } restore{::umask(mode_t(umask))};
+    SaveSettings();
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(config.iniPath()).constData(), &st), 0);
+    QCOMPARE(int(st.st_mode & 07777), mode);
 }
 
 QTEST_APPLESS_MAIN(TestSettings)
