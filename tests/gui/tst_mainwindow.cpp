@@ -27,6 +27,8 @@ private slots:
     void failedSaveKeepsTheWindowOpen();
     void saveWhileMaximizedAndMinimized();
     void storedMaximizedRestoresToStoredBounds();
+    void closingFullScreenKeepsNormalBounds_data();
+    void closingFullScreenKeepsNormalBounds();
     void extremeBoundsStillOpen_data();
     void extremeBoundsStillOpen();
 
@@ -261,6 +263,56 @@ void TestMainWindow::storedMaximizedRestoresToStoredBounds()
     activate(w);
     w.showNormal();
     QTRY_COMPARE(w.frameGeometry(), QRect(50, 60, 300, 100));
+}
+
+void TestMainWindow::closingFullScreenKeepsNormalBounds_data()
+{
+    QTest::addColumn<QByteArray>("maximized"); // as the file held it
+    QTest::addColumn<Qt::WindowStates>("state");
+    QTest::addColumn<QByteArray>("saved");
+    // Full screen is no state of the file's: it keeps Maximized as it stood, unless
+    // the window is maximized under it too.
+    QTest::newRow("full screen") << QByteArray("0") << Qt::WindowStates(Qt::WindowFullScreen)
+                                 << QByteArray("0");
+    QTest::newRow("full screen, stored maximized")
+        << QByteArray("1") << Qt::WindowStates(Qt::WindowFullScreen) << QByteArray("1");
+    QTest::newRow("full screen over maximized")
+        << QByteArray("0") << (Qt::WindowFullScreen | Qt::WindowMaximized) << QByteArray("1");
+}
+
+void TestMainWindow::closingFullScreenKeepsNormalBounds()
+{
+    QFETCH(QByteArray, maximized);
+    QFETCH(Qt::WindowStates, state);
+    QFETCH(QByteArray, saved);
+    TempConfig config;
+    const QByteArray bounds = "[Properties]\nTop=100\nLeft=100\nHeight=81\nWidth=321\n";
+    config.writeIni(bounds + "SaveOnExit=1\nMaximized=" + maximized + "\n");
+    FakeTimeSource clock(At140509);
+    {
+        TfrmMain w;
+        activate(w);
+        w.showNormal(); // a stored maximized window restored by the user
+        QTRY_COMPARE(w.frameGeometry(), QRect(100, 100, 321, 81));
+        w.setWindowState(state);
+        QTRY_VERIFY(w.isFullScreen());
+        QTRY_VERIFY(w.frameGeometry().width() > 321);
+        QVERIFY(w.close());
+    }
+    const QByteArray file = config.readIni();
+    QVERIFY2(file.startsWith(bounds), file.constData());
+    QVERIFY2(file.contains("\nMaximized=" + saved + "\n"), file.constData());
+    QVERIFY(reported_.isEmpty());
+
+    // The next start opens where the clock was before full screen.
+    Settings = TSettings{};
+    TfrmMain next;
+    activate(next);
+    if (saved == "1") {
+        QVERIFY(next.isMaximized());
+        next.showNormal();
+    }
+    QTRY_COMPARE(next.frameGeometry(), QRect(100, 100, 321, 81));
 }
 
 void TestMainWindow::extremeBoundsStillOpen_data()
