@@ -18,6 +18,7 @@ private slots:
     void opensAtDefaultBoundsInBlue();
     void storedBoundsAndColourApplied();
     void storedMaximizedRestoresToStoredBounds();
+    void closingFullScreenKeepsStoredBounds();
     void rightClickOpensMenuAtPointer();
     void closing_data();
     void closing();
@@ -90,6 +91,33 @@ void TestClockE2E::storedMaximizedRestoresToStoredBounds()
     // The window manager and then the clock each move the window: on a busy machine
     // that can take longer than QTRY's default.
     QTRY_COMPARE_WITH_TIMEOUT(frameOf(*w), QRect(200, 150, 400, 120), 20000);
+}
+
+// Full screen is a passing state: closing in it keeps the bounds the clock had.
+void TestClockE2E::closingFullScreenKeepsStoredBounds()
+{
+    TempConfig config;
+    const QByteArray bounds = "[Properties]\nTop=100\nLeft=100\nHeight=81\nWidth=321\n";
+    config.writeIni(bounds + "SaveOnExit=1\n");
+    {
+        Clock clock(config.folder());
+        const auto w = clock.open();
+        QVERIFY(w);
+        QTRY_COMPARE(frameOf(*w), QRect(100, 100, 321, 81));
+        run("wmctrl", {"-i", "-r", w->id, "-b", "add,fullscreen"});
+        QTRY_COMPARE(frameOf(*w).size(), grabScreen().size());
+        closeByWindowManager(w->id);
+        QVERIFY(clock.waitForExit(5000));
+        QCOMPARE(clock.exitCode(), 0);
+    }
+    const QByteArray after = config.readIni();
+    QVERIFY2(after.startsWith(bounds), after.constData());
+    QVERIFY2(after.contains("\nMaximized=0\n"), after.constData());
+
+    Clock next(config.folder());
+    const auto w = next.open();
+    QVERIFY(w);
+    QTRY_COMPARE(frameOf(*w), QRect(100, 100, 321, 81));
 }
 
 void TestClockE2E::rightClickOpensMenuAtPointer()
