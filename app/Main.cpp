@@ -6,6 +6,7 @@
 #include "app/Desktop.h"
 #include "dialogs/About.h"
 #include "dialogs/Options.h"
+#include "platform/Application.h"
 #include "platform/Panel.h"
 #include "platform/SecondTimer.h"
 #include "platform/TimeSource.h"
@@ -72,21 +73,23 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     N1->setObjectName(QStringLiteral("N1"));
     Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
-    connect(BackgroundColor1, &QAction::triggered, this, &TfrmMain::BackgroundColor1Click);
-    connect(Font1, &QAction::triggered, this, &TfrmMain::Font1Click);
-    connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
+    connect(BackgroundColor1, &QAction::triggered, this,
+            GuardedSlot([this] { BackgroundColor1Click(); }));
+    connect(Font1, &QAction::triggered, this, GuardedSlot([this] { Font1Click(); }));
+    connect(Exit1, &QAction::triggered, this, GuardedSlot([this] { Exit1Click(); }));
 
     Timer1 = new TSecondTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &TSecondTimer::timeout, this, &TfrmMain::Timer1Timer);
+    connect(Timer1, &TSecondTimer::timeout, this, GuardedSlot([this] { Timer1Timer(); }));
     visibility_ = new TWindowVisibility(this);
-    connect(visibility_, &TWindowVisibility::Revealed, this, &TfrmMain::Timer1Timer);
+    connect(visibility_, &TWindowVisibility::Revealed, this,
+            GuardedSlot([this] { Timer1Timer(); }));
     normalBoundsTimer_ = new QTimer(this);
     normalBoundsTimer_->setObjectName(QStringLiteral("BoundsRecheck"));
     normalBoundsTimer_->setSingleShot(true);
     normalBoundsTimer_->setInterval(50);
     connect(normalBoundsTimer_, &QTimer::timeout, this,
-            [this] { recheckNormalBounds(Recheck::Look); });
+            GuardedSlot([this] { recheckNormalBounds(Recheck::Look); }));
 
     timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
 
@@ -121,8 +124,6 @@ void TfrmMain::FormActivate()
 
 void TfrmMain::FormClose(QCloseEvent* event)
 {
-    // A failing save leaves the close abandoned and the clock running.
-    event->ignore();
     if (Settings.SaveOnExit)
         SaveSettings();
     event->accept();
@@ -160,6 +161,12 @@ QString TfrmMain::TimeText() const
 
 bool TfrmMain::event(QEvent* event)
 {
+    Guarded([&] { seeEvent(event); });
+    return QWidget::event(event);
+}
+
+void TfrmMain::seeEvent(QEvent* event)
+{
     switch (event->type()) {
     case QEvent::WindowActivate:
         FormActivate();
@@ -180,22 +187,28 @@ bool TfrmMain::event(QEvent* event)
     default:
         break;
     }
-    return QWidget::event(event);
 }
 
 void TfrmMain::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
-        timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
+        Guarded([this] { timeFields_ = TimeFieldsFromLocale(SystemTimeLocale()); });
     QWidget::changeEvent(event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    FormClose(event);
+    // A failing save leaves the close abandoned and the clock running.
+    event->ignore();
+    Guarded([&] { FormClose(event); });
 }
 
 void TfrmMain::contextMenuEvent(QContextMenuEvent* event)
+{
+    Guarded([&] { openMenu(event); });
+}
+
+void TfrmMain::openMenu(QContextMenuEvent* event)
 {
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard
                           ? Panel1->mapToGlobal(Panel1->rect().center())
@@ -208,7 +221,7 @@ void TfrmMain::setVisible(bool visible)
     // Before the window is first made, so it is placed once and where it will stay.
     if (visible && !shown_) {
         shown_ = true;
-        moveOntoScreen();
+        Guarded([this] { moveOntoScreen(); });
     }
     QWidget::setVisible(visible);
 }
@@ -220,7 +233,7 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
         const QPoint centre = Panel1->rect().center();
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, Panel1->mapTo(this, centre),
                                Panel1->mapToGlobal(centre));
-        contextMenuEvent(&menu);
+        Guarded([&] { openMenu(&menu); });
         return;
     }
     QWidget::keyPressEvent(event);

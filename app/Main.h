@@ -76,6 +76,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    void seeEvent(QEvent* event);
+    void openMenu(QContextMenuEvent* event);
     void keepNormalBounds();
     enum class Recheck
     {

@@ -3,6 +3,7 @@
 
 #include "platform/WindowVisibility.h"
 
+#include "platform/Application.h"
 #include "platform/WindowCover.h"
 
 #include <QEvent>
@@ -10,7 +11,8 @@
 #include <QWindow>
 
 TWindowVisibility::TWindowVisibility(QWidget* window)
-    : QObject(window), window_(window), cover_(MakeWindowCover([this] { check(); }))
+    : QObject(window), window_(window),
+      cover_(MakeWindowCover([this] { Guarded([this] { check(); }); }))
 {
     window_->installEventFilter(this);
 }
@@ -42,6 +44,12 @@ void TWindowVisibility::check()
 
 bool TWindowVisibility::eventFilter(QObject* watched, QEvent* event)
 {
+    Guarded([&] { see(watched, event); });
+    return QObject::eventFilter(watched, event);
+}
+
+void TWindowVisibility::see(QObject* watched, QEvent* event)
+{
     if (watched == window_) {
         if (event->type() == QEvent::Show)
             watchNativeWindow();
@@ -51,7 +59,6 @@ bool TWindowVisibility::eventFilter(QObject* watched, QEvent* event)
         // Before the window paints what is exposed, so it paints the new text.
         check();
     }
-    return QObject::eventFilter(watched, event);
 }
 
 void TWindowVisibility::watchNativeWindow()

@@ -32,6 +32,7 @@ protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    void see(QObject* watched, QEvent* event);
     bool unseenNow() const;
     void watchNativeWindow();
     void check();

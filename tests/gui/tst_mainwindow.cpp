@@ -9,6 +9,7 @@
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 
+#include <QCloseEvent>
 #include <QMenu>
 
 // The clock window on the offscreen platform, with the clock set by the test.
@@ -25,6 +26,8 @@ private slots:
     void closing_data();
     void closing();
     void failedSaveKeepsTheWindowOpen();
+    void failedCloseThrowsNothingIntoQt_data();
+    void failedCloseThrowsNothingIntoQt();
     void saveWhileMaximizedAndMinimized();
     void storedMaximizedRestoresToStoredBounds();
     void closingFullScreenKeepsNormalBounds_data();
@@ -218,6 +221,47 @@ void TestMainWindow::failedSaveKeepsTheWindowOpen()
     QVERIFY(w.close());
     QCOMPARE(reported_.size(), 2);
     QVERIFY(config.readIni().contains("ProgramName=Tolvo.exe"));
+}
+
+void TestMainWindow::failedCloseThrowsNothingIntoQt_data()
+{
+    QTest::addColumn<QString>("how");
+    // The window's own event handler, called as Qt's frames call it, with no
+    // catching application object between: an error must not leave it.
+    QTest::newRow("close event") << "close event";
+    QTest::newRow("Exit") << "Exit";
+}
+
+void TestMainWindow::failedCloseThrowsNothingIntoQt()
+{
+    QFETCH(QString, how);
+    TempConfig config;
+    config.writeIni("[Properties]\nSaveOnExit=1\n");
+    FakeTimeSource clock(At140509);
+    TfrmMain w;
+    activate(w);
+    const QByteArray good = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.iniPath()));
+
+    bool thrown = false;
+    QCloseEvent close;
+    try {
+        if (how == "close event")
+            static_cast<QObject&>(w).event(&close);
+        else
+            w.findChild<QAction*>("Exit1")->trigger();
+    } catch (...) {
+        thrown = true;
+    }
+    qputenv("XDG_CONFIG_HOME", good);
+    QVERIFY(!thrown);
+    if (how == "close event")
+        QVERIFY(!close.isAccepted());
+    QVERIFY(w.isVisible());
+    QCOMPARE(reported_.size(), 1);
+    QCOMPARE(reported_[0].text, QString("Unable to write to Tolvo.ini."));
+    clock.advance(1000);
+    QCOMPARE(w.findChild<TPanel*>("Panel1")->Caption(), QString("2:05:10 pm"));
 }
 
 void TestMainWindow::saveWhileMaximizedAndMinimized()
