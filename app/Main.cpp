@@ -40,9 +40,8 @@ constexpr int MaxDrawnFontSize = 1000;
 // How long after it is shown or restored the window keeps to its stored bounds
 // while the window manager frames it.
 constexpr qint64 NormalBoundsPatienceMs = 3000;
-// How soon after the window's ask the window manager's own placement may still
-// override it.
-constexpr qint64 AnswerMs = 500;
+// The asks kept for telling the window manager's answers from other moves.
+constexpr std::size_t MaxAsks = 16;
 
 // States in which the window does not stand at its normal bounds.
 constexpr Qt::WindowStates NotNormal =
@@ -275,12 +274,9 @@ void TfrmMain::recheckNormalBounds(Recheck why)
         return;
     }
     normalBoundsTimer_->start();
-    const bool newFrame = !askedMargins_ || frameMargins() != *askedMargins_;
+    const bool newFrame = asks_.empty() || frameMargins() != asks_.back().margins;
     switch (why) {
     case Recheck::NewState:
-        // The window manager's own placement of the shown or restored window may
-        // still come, and override the window's ask once.
-        overridesLeft_ = 1;
         applyNormalBounds();
         break;
     case Recheck::Look:
@@ -288,23 +284,38 @@ void TfrmMain::recheckNormalBounds(Recheck why)
             applyNormalBounds();
         break;
     case Recheck::Changed:
-        if (newFrame) {
+        // The window manager's answer to one of the window's asks: ask again until
+        // the frame matches. Anything else is a move or resize by someone else.
+        if (answersAnAsk())
             applyNormalBounds();
-        } else if (overridesLeft_ > 0 && sinceAsked_.elapsed() < AnswerMs) {
-            --overridesLeft_;
-            applyNormalBounds();
-        } else {
+        else
             endNormalBounds();
-        }
         break;
     }
+}
+
+// Whether the window stands where one of its asks, framed by the window manager,
+// may put it. The window manager answers each ask with its place and size as
+// asked, or with the frame's top-left corner at the asked place: the asked
+// position shifted by how much the frame's top-left margins have grown since. It
+// may answer place and size of different asks together.
+bool TfrmMain::answersAnAsk() const
+{
+    const QRect now = geometry();
+    const QMargins m = frameMargins();
+    const auto placed = [&](const Ask& a) {
+        const QPoint framed =
+            a.place + QPoint(m.left() - a.margins.left(), m.top() - a.margins.top());
+        return now.topLeft() == a.place || now.topLeft() == framed;
+    };
+    const auto sized = [&](const Ask& a) { return now.size() == a.size; };
+    return std::any_of(asks_.begin(), asks_.end(), placed) &&
+           std::any_of(asks_.begin(), asks_.end(), sized);
 }
 
 void TfrmMain::applyNormalBounds()
 {
     const QMargins m = frameMargins();
-    askedMargins_ = m;
-    sinceAsked_.start();
     // A stored size below the window's minimum (none at all, or negative) is drawn
     // at that minimum; an empty window would never be shown.
     // Nor is a size beyond all the screens together drawn: the window's image
@@ -322,18 +333,29 @@ void TfrmMain::applyNormalBounds()
         fit(qint64(normalSize_.width()) - m.left() - m.right(), least.width(), most.width()),
         fit(qint64(normalSize_.height()) - m.top() - m.bottom(), least.height(), most.height()));
     if (!isVisible()) {
+        // What the window has when it is first framed, or restored from another
+        // state: the window manager may answer with it.
+        if (!asks_.empty() && asks_.back().beforeShown)
+            asks_.pop_back();
+        asks_.push_back({normalPos_, inner, QMargins(), true});
         move(normalPos_);
         resize(inner);
         return;
     }
     // One request for place and size, so that the window manager answers both at
-    // once and no half-done answer looks like the user's move.
+    // once.
     const auto place = [&](int outer, int margin) {
         return fit(qint64(outer) + margin, std::numeric_limits<int>::min(),
                    std::numeric_limits<int>::max());
     };
-    setGeometry(
-        QRect(QPoint(place(normalPos_.x(), m.left()), place(normalPos_.y(), m.top())), inner));
+    const QPoint at(place(normalPos_.x(), m.left()), place(normalPos_.y(), m.top()));
+    // A few asks are made before the frame matches; should a window manager keep
+    // answering otherwise until the recheck gives up, the oldest after the first
+    // make room.
+    if (asks_.size() >= MaxAsks)
+        asks_.erase(asks_.begin() + 1);
+    asks_.push_back({at, inner, m, false});
+    setGeometry(QRect(at, inner));
 }
 
 QMargins TfrmMain::frameMargins() const
@@ -350,7 +372,7 @@ bool TfrmMain::framedAtNormalBounds() const
 void TfrmMain::endNormalBounds()
 {
     normalBoundsPending_ = false;
-    askedMargins_.reset();
+    asks_.clear();
     normalBoundsTimer_->stop();
 }
 

@@ -10,7 +10,7 @@
 #include <QMargins>
 #include <QWidget>
 
-#include <optional>
+#include <vector>
 
 class QAction;
 class QMenu;
@@ -88,6 +88,7 @@ private:
     void recheckNormalBounds(Recheck why);
     void applyNormalBounds();
     void endNormalBounds();
+    bool answersAnAsk() const;
     QMargins frameMargins() const;
     bool framedAtNormalBounds() const;
     void moveOntoScreen();
@@ -104,10 +105,15 @@ private:
     // Since when the framed window has been checked against those bounds.
     QElapsedTimer normalBoundsChecked_;
     QTimer* normalBoundsTimer_ = nullptr;
-    // The frame the window had when it last asked for those bounds.
-    std::optional<QMargins> askedMargins_;
-    QElapsedTimer sinceAsked_;
-    int overridesLeft_ = 0;
+    // Each place and size the window asked for since, with the frame it had then.
+    struct Ask
+    {
+        QPoint place;
+        QSize size;
+        QMargins margins;
+        bool beforeShown;
+    };
+    std::vector<Ask> asks_;
     bool shown_ = false;
     TWindowVisibility* visibility_ = nullptr;
 };

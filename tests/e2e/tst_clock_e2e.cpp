@@ -18,6 +18,7 @@ private slots:
     void opensAtDefaultBoundsInBlue();
     void storedBoundsAndColourApplied();
     void storedMaximizedRestoresToStoredBounds();
+    void moveByAnotherProgramAtMapStands();
     void closingFullScreenKeepsStoredBounds();
     void rightClickOpensMenuAtPointer();
     void closing_data();
@@ -118,6 +119,33 @@ void TestClockE2E::closingFullScreenKeepsStoredBounds()
     const auto w = next.open();
     QVERIFY(w);
     QTRY_COMPARE(frameOf(*w), QRect(100, 100, 321, 81));
+}
+
+// A placement rule or a script that moves the clock as soon as it maps: the
+// clock keeps to its stored place only against the window manager's framing, not
+// against a move it did not ask for.
+void TestClockE2E::moveByAnotherProgramAtMapStands()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\n");
+    Clock clock(config.folder());
+    QVERIFY(clock.start());
+    std::optional<Window> w;
+    QVERIFY(
+        QTest::qWaitFor([&] { return (w = clock.findWindow("Tolvo Clock")).has_value(); }, 20000));
+    run("xdotool", {"windowmove", w->id, "500", "400"});
+    const QPoint moved = frameOf(*w).topLeft();
+    QTRY_VERIFY2(frameOf(*w).topLeft() != QPoint(200, 150),
+                 qPrintable(QStringLiteral("frame at %1,%2").arg(moved.x()).arg(moved.y())));
+    const QRect there = frameOf(*w);
+    QCOMPARE(there.size(), QSize(400, 120));
+    // It stays where it was moved, seconds later.
+    const bool stayed = !QTest::qWaitFor([&] { return frameOf(*w) != there; }, 4000);
+    QVERIFY2(stayed, qPrintable(QStringLiteral("moved to %1,%2, now at %3,%4")
+                                    .arg(there.x())
+                                    .arg(there.y())
+                                    .arg(frameOf(*w).x())
+                                    .arg(frameOf(*w).y())));
 }
 
 void TestClockE2E::rightClickOpensMenuAtPointer()
