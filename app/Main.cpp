@@ -4,6 +4,7 @@
 #include "app/Main.h"
 
 #include "app/Desktop.h"
+#include "app/NormalBounds.h"
 #include "dialogs/About.h"
 #include "dialogs/Options.h"
 #include "platform/Application.h"
@@ -21,12 +22,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
-
-#include <algorithm>
-#include <limits>
 
 TfrmMain* frmMain = nullptr;
 bool FirstActivationDone = false;
@@ -36,16 +32,6 @@ namespace {
 // Sizes outside this range cannot be drawn; they are drawn at the nearest one inside.
 constexpr int MinDrawnFontSize = 1;
 constexpr int MaxDrawnFontSize = 1000;
-
-// How long after it is shown or restored the window keeps to its stored bounds
-// while the window manager frames it.
-constexpr qint64 NormalBoundsPatienceMs = 3000;
-// The asks kept for telling the window manager's answers from other moves.
-constexpr std::size_t MaxAsks = 16;
-
-// States in which the window does not stand at its normal bounds.
-constexpr Qt::WindowStates NotNormal =
-    Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
 
 } // namespace
 
@@ -83,17 +69,10 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     visibility_ = new TWindowVisibility(this);
     connect(visibility_, &TWindowVisibility::Revealed, this,
             GuardedSlot([this] { Timer1Timer(); }));
-    normalBoundsTimer_ = new QTimer(this);
-    normalBoundsTimer_->setObjectName(QStringLiteral("BoundsRecheck"));
-    normalBoundsTimer_->setSingleShot(true);
-    normalBoundsTimer_->setInterval(50);
-    connect(normalBoundsTimer_, &QTimer::timeout, this,
-            GuardedSlot([this] { recheckNormalBounds(Recheck::Look); }));
+    bounds_ = new TNormalBounds(this);
 
     timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
 
-    normalPos_ = frameGeometry().topLeft();
-    normalSize_ = frameGeometry().size();
     frmMain = this;
     SetClockWindow(this);
     FormCreate();
@@ -160,32 +139,9 @@ QString TfrmMain::TimeText() const
 
 bool TfrmMain::event(QEvent* event)
 {
-    Guarded([&] { seeEvent(event); });
+    if (event->type() == QEvent::WindowActivate)
+        Guarded([this] { FormActivate(); });
     return QWidget::event(event);
-}
-
-void TfrmMain::seeEvent(QEvent* event)
-{
-    switch (event->type()) {
-    case QEvent::WindowActivate:
-        FormActivate();
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-        // What the window system reports; the window's own asks come back at once,
-        // not as spontaneous events.
-        if (event->spontaneous())
-            recheckNormalBounds(Recheck::Changed);
-        break;
-    case QEvent::Show:
-    case QEvent::WindowStateChange:
-        // The window manager gives the frame its size only after the window is
-        // shown, and another size with each state.
-        recheckNormalBounds(Recheck::NewState);
-        break;
-    default:
-        break;
-    }
 }
 
 void TfrmMain::changeEvent(QEvent* event)
@@ -249,131 +205,10 @@ void TfrmMain::moveOntoScreen()
     QList<QRect> screens;
     for (const QScreen* s : QGuiApplication::screens())
         screens.append(s->geometry());
-    const QPoint at = OnScreenPlace(normalPos_, normalSize_, screens, primary->availableGeometry());
-    if (at == normalPos_)
-        return;
-    normalPos_ = at;
-    move(at);
-}
-
-// Keeping to the stored bounds once the window is shown or restored. The frame's
-// size is known only once the window manager has framed the window, and after a
-// restore it changes with the state, not always with an event to tell of it:
-// look again shortly, for as long as a busy desktop may take. It ends as soon as
-// the frame has matched the bounds once, or when a move or resize comes that the
-// window did not ask for: the user's own, which asking again would undo.
-void TfrmMain::recheckNormalBounds(Recheck why)
-{
-    // A maximized or minimized window takes its stored bounds when it is restored.
-    if (!normalBoundsPending_ || !isVisible() || (windowState() & NotNormal))
-        return;
-    if (!normalBoundsChecked_.isValid())
-        normalBoundsChecked_.start();
-    if (framedAtNormalBounds() || normalBoundsChecked_.elapsed() > NormalBoundsPatienceMs) {
-        endNormalBounds();
-        return;
-    }
-    normalBoundsTimer_->start();
-    const bool newFrame = asks_.empty() || frameMargins() != asks_.back().margins;
-    switch (why) {
-    case Recheck::NewState:
-        applyNormalBounds();
-        break;
-    case Recheck::Look:
-        if (newFrame)
-            applyNormalBounds();
-        break;
-    case Recheck::Changed:
-        // The window manager's answer to one of the window's asks: ask again until
-        // the frame matches. Anything else is a move or resize by someone else.
-        if (answersAnAsk())
-            applyNormalBounds();
-        else
-            endNormalBounds();
-        break;
-    }
-}
-
-// Whether the window stands where one of its asks, framed by the window manager,
-// may put it. The window manager answers each ask with its place and size as
-// asked, or with the frame's top-left corner at the asked place: the asked
-// position shifted by how much the frame's top-left margins have grown since. It
-// may answer place and size of different asks together.
-bool TfrmMain::answersAnAsk() const
-{
-    const QRect now = geometry();
-    const QMargins m = frameMargins();
-    const auto placed = [&](const Ask& a) {
-        const QPoint framed =
-            a.place + QPoint(m.left() - a.margins.left(), m.top() - a.margins.top());
-        return now.topLeft() == a.place || now.topLeft() == framed;
-    };
-    const auto sized = [&](const Ask& a) { return now.size() == a.size; };
-    return std::any_of(asks_.begin(), asks_.end(), placed) &&
-           std::any_of(asks_.begin(), asks_.end(), sized);
-}
-
-void TfrmMain::applyNormalBounds()
-{
-    const QMargins m = frameMargins();
-    // A stored size below the window's minimum (none at all, or negative) is drawn
-    // at that minimum; an empty window would never be shown.
-    // Nor is a size beyond all the screens together drawn: the window's image
-    // alone would not fit in memory. Sizes are worked out wide, since a stored
-    // size may be anywhere in 32 bits.
-    const QSize least = minimumSize().expandedTo(QSize(1, 1));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize most = (screen ? screen->virtualGeometry().size() : QSize(4096, 4096))
-                           .boundedTo(maximumSize())
-                           .expandedTo(least);
-    const auto fit = [](qint64 size, int lowest, int highest) {
-        return int(std::clamp<qint64>(size, lowest, highest));
-    };
-    const QSize inner(
-        fit(qint64(normalSize_.width()) - m.left() - m.right(), least.width(), most.width()),
-        fit(qint64(normalSize_.height()) - m.top() - m.bottom(), least.height(), most.height()));
-    if (!isVisible()) {
-        // What the window has when it is first framed, or restored from another
-        // state: the window manager may answer with it.
-        if (!asks_.empty() && asks_.back().beforeShown)
-            asks_.pop_back();
-        asks_.push_back({normalPos_, inner, QMargins(), true});
-        move(normalPos_);
-        resize(inner);
-        return;
-    }
-    // One request for place and size, so that the window manager answers both at
-    // once.
-    const auto place = [&](int outer, int margin) {
-        return fit(qint64(outer) + margin, std::numeric_limits<int>::min(),
-                   std::numeric_limits<int>::max());
-    };
-    const QPoint at(place(normalPos_.x(), m.left()), place(normalPos_.y(), m.top()));
-    // A few asks are made before the frame matches; should a window manager keep
-    // answering otherwise until the recheck gives up, the oldest after the first
-    // make room.
-    if (asks_.size() >= MaxAsks)
-        asks_.erase(asks_.begin() + 1);
-    asks_.push_back({at, inner, m, false});
-    setGeometry(QRect(at, inner));
-}
-
-QMargins TfrmMain::frameMargins() const
-{
-    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
-}
-
-bool TfrmMain::framedAtNormalBounds() const
-{
-    return !frameMargins().isNull() && frameGeometry().topLeft() == normalPos_ &&
-           frameGeometry().size() == normalSize_;
-}
-
-void TfrmMain::endNormalBounds()
-{
-    normalBoundsPending_ = false;
-    asks_.clear();
-    normalBoundsTimer_->stop();
+    const QPoint at =
+        OnScreenPlace(bounds_->Place(), bounds_->Size(), screens, primary->availableGeometry());
+    if (at != bounds_->Place())
+        bounds_->MoveBeforeShown(at);
 }
 
 int TfrmMain::Top() const
@@ -396,38 +231,24 @@ int TfrmMain::Width() const
     return frameGeometry().width();
 }
 
-void TfrmMain::keepNormalBounds()
-{
-    normalBoundsPending_ = true;
-    normalBoundsChecked_.invalidate();
-    if (isVisible())
-        recheckNormalBounds(Recheck::NewState);
-    else if (!(windowState() & NotNormal))
-        applyNormalBounds();
-}
-
 void TfrmMain::SetTop(int top)
 {
-    normalPos_.setY(top);
-    keepNormalBounds();
+    bounds_->SetPlace({bounds_->Place().x(), top});
 }
 
 void TfrmMain::SetLeft(int left)
 {
-    normalPos_.setX(left);
-    keepNormalBounds();
+    bounds_->SetPlace({left, bounds_->Place().y()});
 }
 
 void TfrmMain::SetHeight(int height)
 {
-    normalSize_.setHeight(height);
-    keepNormalBounds();
+    bounds_->SetSize({bounds_->Size().width(), height});
 }
 
 void TfrmMain::SetWidth(int width)
 {
-    normalSize_.setWidth(width);
-    keepNormalBounds();
+    bounds_->SetSize({width, bounds_->Size().height()});
 }
 
 TWindowState TfrmMain::WindowState() const

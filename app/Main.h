@@ -6,17 +6,14 @@
 #include "platform/TimeText.h"
 #include "settings/ClockWindow.h"
 
-#include <QElapsedTimer>
-#include <QMargins>
 #include <QWidget>
-
-#include <vector>
 
 class QAction;
 class QMenu;
 class QTimer;
 class TPanel;
 class TSecondTimer;
+class TNormalBounds;
 class TWindowVisibility;
 
 // The clock window: one panel with the time, a context menu, a second timer.
@@ -76,44 +73,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void seeEvent(QEvent* event);
     void openMenu(QContextMenuEvent* event);
-    void keepNormalBounds();
-    enum class Recheck
-    {
-        NewState, // shown, or its state changed
-        Changed,  // moved or resized by the window system
-        Look      // the re-check timer
-    };
-    void recheckNormalBounds(Recheck why);
-    void applyNormalBounds();
-    void endNormalBounds();
-    bool answersAnAsk() const;
-    QMargins frameMargins() const;
-    bool framedAtNormalBounds() const;
     void moveOntoScreen();
     void applyPanelFont();
 
     TimeFields timeFields_;
     QString fontName_;
     int fontSize_ = 0;
-    // The outer bounds the window was given, frame included, kept until the
-    // window manager has framed the window in its normal state.
-    QPoint normalPos_;
-    QSize normalSize_;
-    bool normalBoundsPending_ = false;
-    // Since when the framed window has been checked against those bounds.
-    QElapsedTimer normalBoundsChecked_;
-    QTimer* normalBoundsTimer_ = nullptr;
-    // Each place and size the window asked for since, with the frame it had then.
-    struct Ask
-    {
-        QPoint place;
-        QSize size;
-        QMargins margins;
-        bool beforeShown;
-    };
-    std::vector<Ask> asks_;
+    // The outer bounds the window was given, frame included, kept to while the
+    // window manager frames it.
+    TNormalBounds* bounds_ = nullptr;
     bool shown_ = false;
     TWindowVisibility* visibility_ = nullptr;
 };
