@@ -119,7 +119,7 @@ void TNormalBounds::recheck(Cause why)
         if (answersAnAsk())
             ask();
         else
-            end();
+            standAsMoved();
         break;
     }
 }
@@ -192,6 +192,15 @@ bool TNormalBounds::framedAtBounds() const
 {
     return !frameMargins().isNull() && window_->frameGeometry().topLeft() == place_ &&
            window_->frameGeometry().size() == size_;
+}
+
+void TNormalBounds::standAsMoved()
+{
+    end();
+    // An ask made on an older answer may still be on its way, and would undo the
+    // move: the window asks for where it was put, which comes after it.
+    if (QWindow* handle = window_->windowHandle())
+        handle->setGeometry(window_->geometry());
 }
 
 void TNormalBounds::end()

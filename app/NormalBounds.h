@@ -28,7 +28,7 @@ class QWidget;
 //   Asking    shown, or restored to normal                Asking: ask
 //   Asking    a look (timer) finds a new frame            Asking: ask
 //   Asking    moved or resized as an answer to an ask     Asking: ask
-//   Asking    moved or resized otherwise                  Idle: that move stands
+//   Asking    moved or resized otherwise                  Idle: asks for where it stands
 //   any       maximized, minimized or full screen         as it was, until restored
 //
 // An answer is what the window manager makes of one of the window's asks: the
@@ -76,6 +76,7 @@ private:
     void keep();
     void recheck(Cause why);
     void ask();
+    void standAsMoved();
     void end();
     bool answersAnAsk() const;
     bool framedAtBounds() const;
