@@ -4,8 +4,10 @@
 #include "app/Main.h"
 
 #include "app/Desktop.h"
+#include "app/NormalBounds.h"
 #include "dialogs/About.h"
 #include "dialogs/Options.h"
+#include "platform/Application.h"
 #include "platform/Panel.h"
 #include "platform/SecondTimer.h"
 #include "platform/TimeSource.h"
@@ -20,12 +22,7 @@
 #include <QLocale>
 #include <QMenu>
 #include <QScreen>
-#include <QTimer>
 #include <QVBoxLayout>
-#include <QWindow>
-
-#include <algorithm>
-#include <limits>
 
 TfrmMain* frmMain = nullptr;
 bool FirstActivationDone = false;
@@ -35,17 +32,6 @@ namespace {
 // Sizes outside this range cannot be drawn; they are drawn at the nearest one inside.
 constexpr int MinDrawnFontSize = 1;
 constexpr int MaxDrawnFontSize = 1000;
-
-// How long after it is shown or restored the window keeps to its stored bounds
-// while the window manager frames it.
-constexpr qint64 NormalBoundsPatienceMs = 3000;
-// How soon after the window's ask the window manager's own placement may still
-// override it.
-constexpr qint64 AnswerMs = 500;
-
-// States in which the window does not stand at its normal bounds.
-constexpr Qt::WindowStates NotNormal =
-    Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
 
 } // namespace
 
@@ -72,26 +58,21 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     N1->setObjectName(QStringLiteral("N1"));
     Exit1 = PopupMenu1->addAction(QStringLiteral("Exit"));
     Exit1->setObjectName(QStringLiteral("Exit1"));
-    connect(BackgroundColor1, &QAction::triggered, this, &TfrmMain::BackgroundColor1Click);
-    connect(Font1, &QAction::triggered, this, &TfrmMain::Font1Click);
-    connect(Exit1, &QAction::triggered, this, &TfrmMain::Exit1Click);
+    connect(BackgroundColor1, &QAction::triggered, this,
+            GuardedSlot([this] { BackgroundColor1Click(); }));
+    connect(Font1, &QAction::triggered, this, GuardedSlot([this] { Font1Click(); }));
+    connect(Exit1, &QAction::triggered, this, GuardedSlot([this] { Exit1Click(); }));
 
     Timer1 = new TSecondTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &TSecondTimer::timeout, this, &TfrmMain::Timer1Timer);
+    connect(Timer1, &TSecondTimer::timeout, this, GuardedSlot([this] { Timer1Timer(); }));
     visibility_ = new TWindowVisibility(this);
-    connect(visibility_, &TWindowVisibility::Revealed, this, &TfrmMain::Timer1Timer);
-    normalBoundsTimer_ = new QTimer(this);
-    normalBoundsTimer_->setObjectName(QStringLiteral("BoundsRecheck"));
-    normalBoundsTimer_->setSingleShot(true);
-    normalBoundsTimer_->setInterval(50);
-    connect(normalBoundsTimer_, &QTimer::timeout, this,
-            [this] { recheckNormalBounds(Recheck::Look); });
+    connect(visibility_, &TWindowVisibility::Revealed, this,
+            GuardedSlot([this] { Timer1Timer(); }));
+    bounds_ = new TNormalBounds(this);
 
     timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
 
-    normalPos_ = frameGeometry().topLeft();
-    normalSize_ = frameGeometry().size();
     frmMain = this;
     SetClockWindow(this);
     FormCreate();
@@ -121,8 +102,6 @@ void TfrmMain::FormActivate()
 
 void TfrmMain::FormClose(QCloseEvent* event)
 {
-    // A failing save leaves the close abandoned and the clock running.
-    event->ignore();
     if (Settings.SaveOnExit)
         SaveSettings();
     event->accept();
@@ -160,42 +139,31 @@ QString TfrmMain::TimeText() const
 
 bool TfrmMain::event(QEvent* event)
 {
-    switch (event->type()) {
-    case QEvent::WindowActivate:
-        FormActivate();
-        break;
-    case QEvent::Move:
-    case QEvent::Resize:
-        // What the window system reports; the window's own asks come back at once,
-        // not as spontaneous events.
-        if (event->spontaneous())
-            recheckNormalBounds(Recheck::Changed);
-        break;
-    case QEvent::Show:
-    case QEvent::WindowStateChange:
-        // The window manager gives the frame its size only after the window is
-        // shown, and another size with each state.
-        recheckNormalBounds(Recheck::NewState);
-        break;
-    default:
-        break;
-    }
+    if (event->type() == QEvent::WindowActivate)
+        Guarded([this] { FormActivate(); });
     return QWidget::event(event);
 }
 
 void TfrmMain::changeEvent(QEvent* event)
 {
     if (event->type() == QEvent::LocaleChange)
-        timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
+        Guarded([this] { timeFields_ = TimeFieldsFromLocale(SystemTimeLocale()); });
     QWidget::changeEvent(event);
 }
 
 void TfrmMain::closeEvent(QCloseEvent* event)
 {
-    FormClose(event);
+    // A failing save leaves the close abandoned and the clock running.
+    event->ignore();
+    Guarded([&] { FormClose(event); });
 }
 
 void TfrmMain::contextMenuEvent(QContextMenuEvent* event)
+{
+    Guarded([&] { openMenu(event); });
+}
+
+void TfrmMain::openMenu(QContextMenuEvent* event)
 {
     const QPoint at = event->reason() == QContextMenuEvent::Keyboard
                           ? Panel1->mapToGlobal(Panel1->rect().center())
@@ -208,7 +176,7 @@ void TfrmMain::setVisible(bool visible)
     // Before the window is first made, so it is placed once and where it will stay.
     if (visible && !shown_) {
         shown_ = true;
-        moveOntoScreen();
+        Guarded([this] { moveOntoScreen(); });
     }
     QWidget::setVisible(visible);
 }
@@ -220,7 +188,7 @@ void TfrmMain::keyPressEvent(QKeyEvent* event)
         const QPoint centre = Panel1->rect().center();
         QContextMenuEvent menu(QContextMenuEvent::Keyboard, Panel1->mapTo(this, centre),
                                Panel1->mapToGlobal(centre));
-        contextMenuEvent(&menu);
+        Guarded([&] { openMenu(&menu); });
         return;
     }
     QWidget::keyPressEvent(event);
@@ -237,108 +205,10 @@ void TfrmMain::moveOntoScreen()
     QList<QRect> screens;
     for (const QScreen* s : QGuiApplication::screens())
         screens.append(s->geometry());
-    const QPoint at = OnScreenPlace(normalPos_, normalSize_, screens, primary->availableGeometry());
-    if (at == normalPos_)
-        return;
-    normalPos_ = at;
-    move(at);
-}
-
-// Keeping to the stored bounds once the window is shown or restored. The frame's
-// size is known only once the window manager has framed the window, and after a
-// restore it changes with the state, not always with an event to tell of it:
-// look again shortly, for as long as a busy desktop may take. It ends as soon as
-// the frame has matched the bounds once, or when a move or resize comes that the
-// window did not ask for: the user's own, which asking again would undo.
-void TfrmMain::recheckNormalBounds(Recheck why)
-{
-    // A maximized or minimized window takes its stored bounds when it is restored.
-    if (!normalBoundsPending_ || !isVisible() || (windowState() & NotNormal))
-        return;
-    if (!normalBoundsChecked_.isValid())
-        normalBoundsChecked_.start();
-    if (framedAtNormalBounds() || normalBoundsChecked_.elapsed() > NormalBoundsPatienceMs) {
-        endNormalBounds();
-        return;
-    }
-    normalBoundsTimer_->start();
-    const bool newFrame = !askedMargins_ || frameMargins() != *askedMargins_;
-    switch (why) {
-    case Recheck::NewState:
-        // The window manager's own placement of the shown or restored window may
-        // still come, and override the window's ask once.
-        overridesLeft_ = 1;
-        applyNormalBounds();
-        break;
-    case Recheck::Look:
-        if (newFrame)
-            applyNormalBounds();
-        break;
-    case Recheck::Changed:
-        if (newFrame) {
-            applyNormalBounds();
-        } else if (overridesLeft_ > 0 && sinceAsked_.elapsed() < AnswerMs) {
-            --overridesLeft_;
-            applyNormalBounds();
-        } else {
-            endNormalBounds();
-        }
-        break;
-    }
-}
-
-void TfrmMain::applyNormalBounds()
-{
-    const QMargins m = frameMargins();
-    askedMargins_ = m;
-    sinceAsked_.start();
-    // A stored size below the window's minimum (none at all, or negative) is drawn
-    // at that minimum; an empty window would never be shown.
-    // Nor is a size beyond all the screens together drawn: the window's image
-    // alone would not fit in memory. Sizes are worked out wide, since a stored
-    // size may be anywhere in 32 bits.
-    const QSize least = minimumSize().expandedTo(QSize(1, 1));
-    const QScreen* screen = QGuiApplication::primaryScreen();
-    const QSize most = (screen ? screen->virtualGeometry().size() : QSize(4096, 4096))
-                           .boundedTo(maximumSize())
-                           .expandedTo(least);
-    const auto fit = [](qint64 size, int lowest, int highest) {
-        return int(std::clamp<qint64>(size, lowest, highest));
-    };
-    const QSize inner(
-        fit(qint64(normalSize_.width()) - m.left() - m.right(), least.width(), most.width()),
-        fit(qint64(normalSize_.height()) - m.top() - m.bottom(), least.height(), most.height()));
-    if (!isVisible()) {
-        move(normalPos_);
-        resize(inner);
-        return;
-    }
-    // One request for place and size, so that the window manager answers both at
-    // once and no half-done answer looks like the user's move.
-    const auto place = [&](int outer, int margin) {
-        return fit(qint64(outer) + margin, std::numeric_limits<int>::min(),
-                   std::numeric_limits<int>::max());
-    };
-    setGeometry(
-        QRect(QPoint(place(normalPos_.x(), m.left()), place(normalPos_.y(), m.top())), inner));
-}
-
-QMargins TfrmMain::frameMargins() const
-{
-    return windowHandle() ? windowHandle()->frameMargins() : QMargins();
-}
-
-bool TfrmMain::framedAtNormalBounds() const
-{
-    return !frameMargins().isNull() && frameGeometry().topLeft() == normalPos_ &&
-           frameGeometry().size() == normalSize_;
-}
-
-void TfrmMain::endNormalBounds()
-{
-    normalBoundsPending_ = false;
-    askedMargins_.reset();
-    normalBoundsTimer_->stop();
+    const QPoint at =
+        OnScreenPlace(bounds_->Place(), bounds_->Size(), screens, primary->availableGeometry());
+    if (at != bounds_->Place())
+        bounds_->MoveBeforeShown(at);
 }
 
 int TfrmMain::Top() const
@@ -361,38 +231,24 @@ int TfrmMain::Width() const
     return frameGeometry().width();
 }
 
-void TfrmMain::keepNormalBounds()
-{
-    normalBoundsPending_ = true;
-    normalBoundsChecked_.invalidate();
-    if (isVisible())
-        recheckNormalBounds(Recheck::NewState);
-    else if (!(windowState() & NotNormal))
-        applyNormalBounds();
-}
-
 void TfrmMain::SetTop(int top)
 {
-    normalPos_.setY(top);
-    keepNormalBounds();
+    bounds_->SetPlace({bounds_->Place().x(), top});
 }
 
 void TfrmMain::SetLeft(int left)
 {
-    normalPos_.setX(left);
-    keepNormalBounds();
+    bounds_->SetPlace({left, bounds_->Place().y()});
 }
 
 void TfrmMain::SetHeight(int height)
 {
-    normalSize_.setHeight(height);
-    keepNormalBounds();
+    bounds_->SetSize({bounds_->Size().width(), height});
 }
 
 void TfrmMain::SetWidth(int width)
 {
-    normalSize_.setWidth(width);
-    keepNormalBounds();
+    bounds_->SetSize({width, bounds_->Size().height()});
 }
 
 TWindowState TfrmMain::WindowState() const
@@ -401,6 +257,11 @@ TWindowState TfrmMain::WindowState() const
         return TWindowState::Minimized;
     if (isMaximized())
         return TWindowState::Maximized;
+    // Full screen has no place in the settings: saved as a minimized clock is, it
+    // keeps the stored bounds and Maximized as they stood, so the next start opens
+    // the clock as it was before. Maximized under full screen counts as maximized.
+    if (isFullScreen())
+        return TWindowState::Minimized;
     return TWindowState::Normal;
 }
 

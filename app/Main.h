@@ -6,17 +6,14 @@
 #include "platform/TimeText.h"
 #include "settings/ClockWindow.h"
 
-#include <QElapsedTimer>
-#include <QMargins>
 #include <QWidget>
-
-#include <optional>
 
 class QAction;
 class QMenu;
 class QTimer;
 class TPanel;
 class TSecondTimer;
+class TNormalBounds;
 class TWindowVisibility;
 
 // The clock window: one panel with the time, a context menu, a second timer.
@@ -76,36 +73,16 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void keepNormalBounds();
-    enum class Recheck
-    {
-        NewState, // shown, or its state changed
-        Changed,  // moved or resized by the window system
-        Look      // the re-check timer
-    };
-    void recheckNormalBounds(Recheck why);
-    void applyNormalBounds();
-    void endNormalBounds();
-    QMargins frameMargins() const;
-    bool framedAtNormalBounds() const;
+    void openMenu(QContextMenuEvent* event);
     void moveOntoScreen();
     void applyPanelFont();
 
     TimeFields timeFields_;
     QString fontName_;
     int fontSize_ = 0;
-    // The outer bounds the window was given, frame included, kept until the
-    // window manager has framed the window in its normal state.
-    QPoint normalPos_;
-    QSize normalSize_;
-    bool normalBoundsPending_ = false;
-    // Since when the framed window has been checked against those bounds.
-    QElapsedTimer normalBoundsChecked_;
-    QTimer* normalBoundsTimer_ = nullptr;
-    // The frame the window had when it last asked for those bounds.
-    std::optional<QMargins> askedMargins_;
-    QElapsedTimer sinceAsked_;
-    int overridesLeft_ = 0;
+    // The outer bounds the window was given, frame included, kept to while the
+    // window manager frames it.
+    TNormalBounds* bounds_ = nullptr;
     bool shown_ = false;
     TWindowVisibility* visibility_ = nullptr;
 };

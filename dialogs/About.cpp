@@ -3,6 +3,7 @@
 
 #include "dialogs/About.h"
 
+#include "platform/Application.h"
 #include "platform/Colors.h"
 #include "platform/Panel.h"
 
@@ -68,7 +69,7 @@ void TfrmAbout::CreateControls()
     Button1->setObjectName(QStringLiteral("Button1"));
     SetBounds(Button1, 408, 24, 75, 25);
     Button1->setDefault(true);
-    connect(Button1, &QPushButton::clicked, this, &TfrmAbout::Button1Click);
+    connect(Button1, &QPushButton::clicked, this, GuardedSlot([this] { Button1Click(); }));
 
     Memo2 = new QPlainTextEdit(this);
     Memo2->setObjectName(QStringLiteral("Memo2"));
@@ -117,8 +118,10 @@ void TfrmAbout::showEvent(QShowEvent* event)
     // Shown by the program, not restored by the window manager.
     if (event->spontaneous())
         return;
-    FormActivate();
-    Button1->setFocus(Qt::OtherFocusReason);
+    Guarded([this] {
+        FormActivate();
+        Button1->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TfrmAbout::FormActivate()

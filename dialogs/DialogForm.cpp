@@ -3,6 +3,8 @@
 
 #include "dialogs/DialogForm.h"
 
+#include "platform/Application.h"
+
 #include <QFont>
 #include <QGuiApplication>
 #include <QPushButton>
@@ -71,14 +73,16 @@ void TDialogForm::EnsureControls()
 
 void TDialogForm::setVisible(bool visible)
 {
-    if (visible)
-        EnsureControls();
     // The first showing centres the dialog on the screen; being moved, it opens
     // from then on where the user last left it.
-    if (visible && !shownBefore_) {
-        shownBefore_ = true;
-        centreOnScreen();
-    }
+    if (visible)
+        Guarded([this] {
+            EnsureControls();
+            if (!shownBefore_) {
+                shownBefore_ = true;
+                centreOnScreen();
+            }
+        });
     QDialog::setVisible(visible);
 }
 

@@ -25,18 +25,6 @@ const QEvent::Type ChangeEvent = QEvent::Type(QEvent::registerEventType());
 
 constexpr int ColorItemHeight = 16;
 
-// Runs a handler that Qt calls from inside its own handling of an event (a
-// button's click, the colour box's change). Its error goes to the application's
-// handler from here: unwinding through Qt's frames would leave their state behind.
-void reportingErrors(const std::function<void()>& handler)
-{
-    try {
-        handler();
-    } catch (...) {
-        Application()->HandleException(std::current_exception());
-    }
-}
-
 } // namespace
 
 QString ColorBoxText(TColor color)
@@ -71,7 +59,7 @@ void TChangeComboBox::runChange()
     pending_ = false;
     if (!OnChange)
         return;
-    reportingErrors(OnChange);
+    Guarded(OnChange);
 }
 
 bool TChangeComboBox::event(QEvent* event)
@@ -161,11 +149,9 @@ void TfrmOptions::CreateControls()
     setTabOrder(Button3, ComboBox1);
     setTabOrder(ComboBox1, Button2);
 
-    connect(Button1, &QPushButton::clicked, this, &TfrmOptions::Button1Click);
-    connect(Button2, &QPushButton::clicked, this, &TfrmOptions::Button2Click);
-    // The save can fail, and the button's click is Qt's own frame.
-    connect(Button3, &QPushButton::clicked, this,
-            [this] { reportingErrors([this] { Button3Click(); }); });
+    connect(Button1, &QPushButton::clicked, this, GuardedSlot([this] { Button1Click(); }));
+    connect(Button2, &QPushButton::clicked, this, GuardedSlot([this] { Button2Click(); }));
+    connect(Button3, &QPushButton::clicked, this, GuardedSlot([this] { Button3Click(); }));
 }
 
 void TfrmOptions::FitCaptions()
@@ -182,16 +168,20 @@ void TfrmOptions::showEvent(QShowEvent* event)
     // Shown by the program, not restored by the window manager.
     if (event->spontaneous())
         return;
-    FormActivate();
-    Button1->setFocus(Qt::OtherFocusReason);
+    Guarded([this] {
+        FormActivate();
+        Button1->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TfrmOptions::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
         event->accept();
-        if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
-            button->click();
+        Guarded([this] {
+            if (auto* button = qobject_cast<QPushButton*>(focusWidget()))
+                button->click();
+        });
         return;
     }
     TDialogForm::keyPressEvent(event);
@@ -201,7 +191,7 @@ void TfrmOptions::done(int result)
 {
     // Every way of closing comes here: OK, the frame's close button, Escape.
     if (CheckBox1)
-        FormClose();
+        Guarded([this] { FormClose(); });
     TDialogForm::done(result);
 }
 

@@ -10,17 +10,6 @@
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {}
 
-bool TApplication::notify(QObject* receiver, QEvent* event)
-{
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (...) {
-        event->ignore();
-        HandleException(std::current_exception());
-    }
-    return false;
-}
-
 void TApplication::HandleException(std::exception_ptr error)
 {
     try {
@@ -44,6 +33,22 @@ void TApplication::ShowError(const QString& message)
     QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
+}
+
+void ReportHandlerError(std::exception_ptr error) noexcept
+{
+    if (TApplication* app = Application()) {
+        app->HandleException(error);
+        return;
+    }
+    // A program on a plain application object (some tests) has no error box.
+    try {
+        std::rethrow_exception(error);
+    } catch (const std::exception& e) {
+        qCritical("%s", e.what());
+    } catch (...) {
+        qCritical("Unexpected error");
+    }
 }
 
 QString AddFullStop(const QString& message)

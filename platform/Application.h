@@ -7,10 +7,10 @@
 #include <QString>
 #include <exception>
 #include <functional>
+#include <utility>
 
-// The application object: its title captions every error box, and its notify()
-// is the one place where an error that reaches the event loop is caught and
-// reported; the event that raised it is dropped and the program goes on.
+// The application object: its title captions every error box, and its
+// HandleException is where every error of a handler is reported.
 class TApplication : public QApplication
 {
     Q_OBJECT
@@ -20,14 +20,11 @@ public:
     void SetTitle(const QString& title) { title_ = title; }
     const QString& Title() const { return title_; }
 
-    bool notify(QObject* receiver, QEvent* event) override;
-
     // Reports message as the error box does: caption, critical icon, one OK button.
     void ShowError(const QString& message);
 
-    // What notify() does with an error that reached it. Code that Qt calls from
-    // inside its own handling of an input event hands its error over here, since
-    // an error unwinding through Qt's frames leaves their state behind.
+    // Reports an error that a handler raised. The handler's event is abandoned
+    // and the program goes on with the next one.
     void HandleException(std::exception_ptr error);
 
     // Replaces the error box, for tests; nullptr puts the box back.
@@ -42,7 +39,29 @@ private:
 // The program's application object.
 inline TApplication* Application()
 {
-    return static_cast<TApplication*>(QCoreApplication::instance());
+    return qobject_cast<TApplication*>(QCoreApplication::instance());
+}
+
+// Hands an error over to the application's handler.
+void ReportHandlerError(std::exception_ptr error) noexcept;
+
+// Runs a handler that Qt calls: an event handler, an event filter or a slot.
+// Qt does not let an error pass through its frames, so the handler's error goes
+// from here to the application's handler, and Qt's caller goes on as though the
+// handler had returned. Every entry point of the program's own code runs so.
+template <class Handler> void Guarded(Handler&& handler) noexcept
+{
+    try {
+        std::forward<Handler>(handler)();
+    } catch (...) {
+        ReportHandlerError(std::current_exception());
+    }
+}
+
+// A slot for connect() that runs handler Guarded.
+template <class Handler> auto GuardedSlot(Handler handler)
+{
+    return [handler = std::move(handler)]() mutable { Guarded(handler); };
 }
 
 // The message with "." added when its last character sorts after ".".

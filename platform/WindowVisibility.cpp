@@ -3,33 +3,28 @@
 
 #include "platform/WindowVisibility.h"
 
-#include <QCoreApplication>
+#include "platform/Application.h"
+#include "platform/WindowCover.h"
+
 #include <QEvent>
-#include <QGuiApplication>
 #include <QWidget>
 #include <QWindow>
 
-#ifdef TOLVO_HAVE_XCB
-#include <xcb/xcb.h>
-#endif
-
-TWindowVisibility::TWindowVisibility(QWidget* window) : QObject(window), window_(window)
+TWindowVisibility::TWindowVisibility(QWidget* window)
+    : QObject(window), window_(window),
+      cover_(MakeWindowCover([this] { Guarded([this] { check(); }); }))
 {
     window_->installEventFilter(this);
 }
 
-TWindowVisibility::~TWindowVisibility()
-{
-    if (nativeWindow_)
-        QCoreApplication::instance()->removeNativeEventFilter(this);
-}
+TWindowVisibility::~TWindowVisibility() = default;
 
 bool TWindowVisibility::unseenNow() const
 {
     if (!window_->isVisible())
         return false;
     const QWindow* handle = window_->windowHandle();
-    return window_->isMinimized() || covered_ || (handle && !handle->isExposed());
+    return window_->isMinimized() || cover_->Covered() || (handle && !handle->isExposed());
 }
 
 bool TWindowVisibility::Unseen()
@@ -49,6 +44,12 @@ void TWindowVisibility::check()
 
 bool TWindowVisibility::eventFilter(QObject* watched, QEvent* event)
 {
+    Guarded([&] { see(watched, event); });
+    return QObject::eventFilter(watched, event);
+}
+
+void TWindowVisibility::see(QObject* watched, QEvent* event)
+{
     if (watched == window_) {
         if (event->type() == QEvent::Show)
             watchNativeWindow();
@@ -58,7 +59,6 @@ bool TWindowVisibility::eventFilter(QObject* watched, QEvent* event)
         // Before the window paints what is exposed, so it paints the new text.
         check();
     }
-    return QObject::eventFilter(watched, event);
 }
 
 void TWindowVisibility::watchNativeWindow()
@@ -68,48 +68,5 @@ void TWindowVisibility::watchNativeWindow()
         handle->installEventFilter(this);
         watchedHandle_ = handle;
     }
-#ifdef TOLVO_HAVE_XCB
-    // X tells a window that is covered completely only when asked to.
-    // (Other platforms may answer for X11 too, with no connection.)
-    if (QGuiApplication::platformName() != QLatin1String("xcb") || !handle ||
-        handle->winId() == nativeWindow_)
-        return;
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-    if (!connection)
-        return;
-    const auto id = xcb_window_t(handle->winId());
-    xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
-        connection, xcb_get_window_attributes(connection, id), nullptr);
-    if (!attributes)
-        return;
-    const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
-    free(attributes);
-    xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &mask);
-    xcb_flush(connection);
-    if (!nativeWindow_)
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    nativeWindow_ = handle->winId();
-    covered_ = false;
-#endif
-}
-
-bool TWindowVisibility::nativeEventFilter(const QByteArray& eventType, void* message, qintptr*)
-{
-#ifdef TOLVO_HAVE_XCB
-    if (eventType != "xcb_generic_event_t")
-        return false;
-    const auto* event = static_cast<const xcb_generic_event_t*>(message);
-    if ((event->response_type & 0x7f) != XCB_VISIBILITY_NOTIFY)
-        return false;
-    const auto* visibility = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
-    if (visibility->window != nativeWindow_)
-        return false;
-    covered_ = visibility->state == XCB_VISIBILITY_FULLY_OBSCURED;
-    check();
-#else
-    Q_UNUSED(eventType);
-    Q_UNUSED(message);
-#endif
-    return false;
+    cover_->Watch(handle);
 }

@@ -3,14 +3,16 @@
 
 #pragma once
 
-#include <QAbstractNativeEventFilter>
 #include <QObject>
 
+#include <memory>
+
 class QWidget;
+class TWindowCover;
 
 // Whether anyone can see a top-level window that is shown: not while it is
 // minimized or unmapped, nor, on X11, while other windows cover it completely.
-class TWindowVisibility : public QObject, public QAbstractNativeEventFilter
+class TWindowVisibility : public QObject
 {
     Q_OBJECT
 public:
@@ -28,16 +30,15 @@ signals:
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr* result) override;
 
 private:
+    void see(QObject* watched, QEvent* event);
     bool unseenNow() const;
     void watchNativeWindow();
     void check();
 
     QWidget* window_;
     QObject* watchedHandle_ = nullptr;
-    quintptr nativeWindow_ = 0;
-    bool covered_ = false;
+    std::unique_ptr<TWindowCover> cover_;
     bool owed_ = true;
 };

@@ -18,6 +18,8 @@ private slots:
     void opensAtDefaultBoundsInBlue();
     void storedBoundsAndColourApplied();
     void storedMaximizedRestoresToStoredBounds();
+    void moveByAnotherProgramAtMapStands();
+    void closingFullScreenKeepsStoredBounds();
     void rightClickOpensMenuAtPointer();
     void closing_data();
     void closing();
@@ -79,6 +81,60 @@ void TestClockE2E::storedMaximizedRestoresToStoredBounds()
     // The window manager and then the clock each move the window: on a busy machine
     // that can take longer than QTRY's default.
     QTRY_COMPARE_WITH_TIMEOUT(frameOf(*w), QRect(200, 150, 400, 120), 20000);
+}
+
+// Full screen is a passing state: closing in it keeps the bounds the clock had.
+void TestClockE2E::closingFullScreenKeepsStoredBounds()
+{
+    TempConfig config;
+    const QByteArray bounds = "[Properties]\nTop=100\nLeft=100\nHeight=81\nWidth=321\n";
+    config.writeIni(bounds + "SaveOnExit=1\n");
+    {
+        Clock clock(config.folder());
+        const auto w = clock.open();
+        QVERIFY(w);
+        QTRY_COMPARE(frameOf(*w), QRect(100, 100, 321, 81));
+        run("wmctrl", {"-i", "-r", w->id, "-b", "add,fullscreen"});
+        QTRY_COMPARE(frameOf(*w).size(), grabScreen().size());
+        closeByWindowManager(w->id);
+        QVERIFY(clock.waitForExit(5000));
+        QCOMPARE(clock.exitCode(), 0);
+    }
+    const QByteArray after = config.readIni();
+    QVERIFY2(after.startsWith(bounds), after.constData());
+    QVERIFY2(after.contains("\nMaximized=0\n"), after.constData());
+
+    Clock next(config.folder());
+    const auto w = next.open();
+    QVERIFY(w);
+    QTRY_COMPARE(frameOf(*w), QRect(100, 100, 321, 81));
+}
+
+// A placement rule or a script that moves the clock as soon as it maps: the
+// clock keeps to its stored place only against the window manager's framing, not
+// against a move it did not ask for.
+void TestClockE2E::moveByAnotherProgramAtMapStands()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\n");
+    Clock clock(config.folder());
+    QVERIFY(clock.start());
+    std::optional<Window> w;
+    QVERIFY(
+        QTest::qWaitFor([&] { return (w = clock.findWindow("Tolvo Clock")).has_value(); }, 20000));
+    run("xdotool", {"windowmove", w->id, "500", "400"});
+    const QPoint moved = frameOf(*w).topLeft();
+    QTRY_VERIFY2(frameOf(*w).topLeft() != QPoint(200, 150),
+                 qPrintable(QStringLiteral("frame at %1,%2").arg(moved.x()).arg(moved.y())));
+    const QRect there = frameOf(*w);
+    QCOMPARE(there.size(), QSize(400, 120));
+    // It stays where it was moved, seconds later.
+    const bool stayed = !QTest::qWaitFor([&] { return frameOf(*w) != there; }, 4000);
+    QVERIFY2(stayed, qPrintable(QStringLiteral("moved to %1,%2, now at %3,%4")
+                                    .arg(there.x())
+                                    .arg(there.y())
+                                    .arg(frameOf(*w).x())
+                                    .arg(frameOf(*w).y())));
 }
 
 void TestClockE2E::rightClickOpensMenuAtPointer()

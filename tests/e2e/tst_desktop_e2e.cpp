@@ -19,7 +19,8 @@ private slots:
     void keyboardOpensMenuAtPanelCentre();
     void altF4ClosesLikeExit_data();
     void altF4ClosesLikeExit();
-    void altF4WithFailingSaveKeepsClock();
+    void failingSaveOnCloseKeepsClock_data();
+    void failingSaveOnCloseKeepsClock();
     void storedPlace_data();
     void storedPlace();
     void clockFollowsScreenDensity_data();
@@ -159,10 +160,18 @@ void TestDesktopE2E::altF4ClosesLikeExit()
         QVERIFY2(after.contains(line), line);
 }
 
-// As with "Exit": a save that fails is reported, and the clock stays open until
-// the file can be written.
-void TestDesktopE2E::altF4WithFailingSaveKeepsClock()
+void TestDesktopE2E::failingSaveOnCloseKeepsClock_data()
 {
+    QTest::addColumn<QString>("how");
+    QTest::newRow("Alt+F4") << "Alt+F4";
+    QTest::newRow("menu Exit") << "menu Exit";
+}
+
+// Alt+F4 or "Exit": a save that fails is reported, and the clock stays open and
+// ticking until the file can be written.
+void TestDesktopE2E::failingSaveOnCloseKeepsClock()
+{
+    QFETCH(QString, how);
     using FileFaults::Fault;
     TempConfig config;
     config.writeIni("[Properties]\nSaveOnExit=1\n");
@@ -178,7 +187,15 @@ void TestDesktopE2E::altF4WithFailingSaveKeepsClock()
         QSKIP("no means to make the folder immutable here");
     qInfo("made by %s", qPrintable(refusal.means()));
     QVERIFY(refusal.ok());
-    key("alt+F4");
+    const QRect client = geometry(w->id).client;
+    if (how == "Alt+F4") {
+        key("alt+F4");
+    } else {
+        const auto menu = clock.openMenu(*w);
+        QVERIFY(menu);
+        QVERIFY(pressInMenu(*menu, "Up")); // from no selection, Up selects the last item
+        key("Return");
+    }
     std::optional<Window> box;
     QTRY_VERIFY_WITH_TIMEOUT((box = clock.errorBox(*w)).has_value(), 10000);
     QVERIFY(clock.isRunning());
@@ -187,6 +204,9 @@ void TestDesktopE2E::altF4WithFailingSaveKeepsClock()
     QTRY_VERIFY_WITH_TIMEOUT(!clock.errorBox(*w), 10000);
     QVERIFY(refusal.lift());
     QVERIFY(clock.isRunning());
+    // Still ticking: the time drawn changes within two seconds.
+    const QImage before = grabScreen().copy(client);
+    QTRY_VERIFY_WITH_TIMEOUT(grabScreen().copy(client) != before, 3000);
     activate(w->id);
     QVERIFY(waitForActive(*w));
     key("alt+F4");

@@ -15,8 +15,6 @@
 #include "tests/support/TestMain.h"
 
 #include <QFontInfo>
-#include <QTimer>
-#include <QWindow>
 
 // The clock window: a font of its own whatever the desktop's, the time a screen
 // reader hears, and the clock going on behind a modal dialog.
@@ -32,8 +30,6 @@ private slots:
     void screenReaderHearsTheTimeNow();
     void ticksBehindAModalDialog_data();
     void ticksBehindAModalDialog();
-    void changeNotAskedForEndsTheRecheck_data();
-    void changeNotAskedForEndsTheRecheck();
 };
 
 namespace {
@@ -46,23 +42,6 @@ void showClock(TfrmMain& clock)
     clock.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&clock));
 }
-
-// Calls back on every event of the object it filters.
-class EventSpy : public QObject
-{
-public:
-    explicit EventSpy(std::function<void(QEvent*)> seen) : seen_(std::move(seen)) {}
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        seen_(event);
-        return false;
-    }
-
-private:
-    std::function<void(QEvent*)> seen_;
-};
 
 // The application font for the scope, as a desktop theme sets it.
 class AppFont
@@ -223,71 +202,6 @@ void TestClockWindow::ticksBehindAModalDialog()
         clock.Font1Click();
     QCOMPARE(watcher.seen(), 1);
     QCOMPARE(seen, QStringList({"2:05:10 pm", "2:05:11 pm", "2:05:12 pm"}));
-}
-
-void TestClockWindow::changeNotAskedForEndsTheRecheck_data()
-{
-    QTest::addColumn<QByteArray>("stored");
-    QTest::addColumn<QRect>("byUser");    // where the user's drag ends, inside the frame
-    QTest::addColumn<QPoint>("moveStep"); // each step of the drag before that
-    QTest::addColumn<QSize>("sizeStep");
-
-    // Bounds the window takes at once, and bounds it can never take: narrower and
-    // lower than its frame, so the clock would go on asking for them.
-    const QByteArray takes = "Left=100\nTop=120\nWidth=300\nHeight=100\n";
-    const QByteArray never = "Left=100\nTop=120\nWidth=1\nHeight=1\n";
-    QTest::newRow("taken, then moved")
-        << takes << QRect(400, 300, 296, 96) << QPoint(10, 10) << QSize(0, 0);
-    QTest::newRow("taken, then resized")
-        << takes << QRect(102, 122, 500, 200) << QPoint(0, 0) << QSize(10, 10);
-    QTest::newRow("never taken, then moved")
-        << never << QRect(400, 300, 1, 1) << QPoint(10, 10) << QSize(0, 0);
-    QTest::newRow("never taken, then resized")
-        << never << QRect(102, 122, 500, 200) << QPoint(0, 0) << QSize(10, 10);
-    QTest::newRow("never taken, then moved and resized")
-        << never << QRect(400, 300, 500, 200) << QPoint(10, 10) << QSize(10, 10);
-}
-
-void TestClockWindow::changeNotAskedForEndsTheRecheck()
-{
-    QFETCH(QByteArray, stored);
-    QFETCH(QRect, byUser);
-    QFETCH(QPoint, moveStep);
-    QFETCH(QSize, sizeStep);
-
-    TempConfig config;
-    config.writeIni("[Properties]\n" + stored);
-    FakeTimeSource time(At140509);
-    TfrmMain clock;
-    int reported = 0; // moves and resizes the window system reported
-    EventSpy spy([&](QEvent* e) {
-        if (e->spontaneous() && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
-            ++reported;
-    });
-    clock.installEventFilter(&spy);
-    showClock(clock);
-    auto* recheck = clock.findChild<QTimer*>(QStringLiteral("BoundsRecheck"));
-    QVERIFY(recheck);
-    QCOMPARE(clock.frameGeometry().topLeft(), QPoint(100, 120));
-    const bool takes = clock.frameGeometry().size() == QSize(300, 100);
-    if (takes)
-        QTRY_VERIFY(!recheck->isActive()); // matched once: done
-    else
-        QVERIFY(recheck->isActive());
-
-    // The user drags the window (or its edge) in three steps, through the window
-    // system as a window manager does, while the clock may still be looking again
-    // at its stored bounds. The window manager's own placement may override the
-    // clock's ask once just after it is shown; the user's drag goes on and stands.
-    for (int step = 2; step >= 0; --step) {
-        const int before = reported;
-        clock.windowHandle()->setGeometry(
-            QRect(byUser.topLeft() - moveStep * step, byUser.size() - sizeStep * step));
-        QTRY_VERIFY(reported > before);
-    }
-    QTRY_VERIFY(!recheck->isActive());
-    QCoreApplication::processEvents();
-    QCOMPARE(clock.geometry(), byUser);
 }
 
 TOLVO_TEST_MAIN(TestClockWindow)

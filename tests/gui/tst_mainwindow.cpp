@@ -9,6 +9,7 @@
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 
+#include <QCloseEvent>
 #include <QMenu>
 
 // The clock window on the offscreen platform, with the clock set by the test.
@@ -25,8 +26,12 @@ private slots:
     void closing_data();
     void closing();
     void failedSaveKeepsTheWindowOpen();
+    void failedCloseThrowsNothingIntoQt_data();
+    void failedCloseThrowsNothingIntoQt();
     void saveWhileMaximizedAndMinimized();
     void storedMaximizedRestoresToStoredBounds();
+    void closingFullScreenKeepsNormalBounds_data();
+    void closingFullScreenKeepsNormalBounds();
     void extremeBoundsStillOpen_data();
     void extremeBoundsStillOpen();
 
@@ -218,6 +223,47 @@ void TestMainWindow::failedSaveKeepsTheWindowOpen()
     QVERIFY(config.readIni().contains("ProgramName=Tolvo.exe"));
 }
 
+void TestMainWindow::failedCloseThrowsNothingIntoQt_data()
+{
+    QTest::addColumn<QString>("how");
+    // The window's own event handler, called as Qt's frames call it, with no
+    // catching application object between: an error must not leave it.
+    QTest::newRow("close event") << "close event";
+    QTest::newRow("Exit") << "Exit";
+}
+
+void TestMainWindow::failedCloseThrowsNothingIntoQt()
+{
+    QFETCH(QString, how);
+    TempConfig config;
+    config.writeIni("[Properties]\nSaveOnExit=1\n");
+    FakeTimeSource clock(At140509);
+    TfrmMain w;
+    activate(w);
+    const QByteArray good = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.iniPath()));
+
+    bool thrown = false;
+    QCloseEvent close;
+    try {
+        if (how == "close event")
+            static_cast<QObject&>(w).event(&close);
+        else
+            w.findChild<QAction*>("Exit1")->trigger();
+    } catch (...) {
+        thrown = true;
+    }
+    qputenv("XDG_CONFIG_HOME", good);
+    QVERIFY(!thrown);
+    if (how == "close event")
+        QVERIFY(!close.isAccepted());
+    QVERIFY(w.isVisible());
+    QCOMPARE(reported_.size(), 1);
+    QCOMPARE(reported_[0].text, QString("Unable to write to Tolvo.ini."));
+    clock.advance(1000);
+    QCOMPARE(w.findChild<TPanel*>("Panel1")->Caption(), QString("2:05:10 pm"));
+}
+
 void TestMainWindow::saveWhileMaximizedAndMinimized()
 {
     TempConfig config;
@@ -261,6 +307,56 @@ void TestMainWindow::storedMaximizedRestoresToStoredBounds()
     activate(w);
     w.showNormal();
     QTRY_COMPARE(w.frameGeometry(), QRect(50, 60, 300, 100));
+}
+
+void TestMainWindow::closingFullScreenKeepsNormalBounds_data()
+{
+    QTest::addColumn<QByteArray>("maximized"); // as the file held it
+    QTest::addColumn<Qt::WindowStates>("state");
+    QTest::addColumn<QByteArray>("saved");
+    // Full screen is no state of the file's: it keeps Maximized as it stood, unless
+    // the window is maximized under it too.
+    QTest::newRow("full screen") << QByteArray("0") << Qt::WindowStates(Qt::WindowFullScreen)
+                                 << QByteArray("0");
+    QTest::newRow("full screen, stored maximized")
+        << QByteArray("1") << Qt::WindowStates(Qt::WindowFullScreen) << QByteArray("1");
+    QTest::newRow("full screen over maximized")
+        << QByteArray("0") << (Qt::WindowFullScreen | Qt::WindowMaximized) << QByteArray("1");
+}
+
+void TestMainWindow::closingFullScreenKeepsNormalBounds()
+{
+    QFETCH(QByteArray, maximized);
+    QFETCH(Qt::WindowStates, state);
+    QFETCH(QByteArray, saved);
+    TempConfig config;
+    const QByteArray bounds = "[Properties]\nTop=100\nLeft=100\nHeight=81\nWidth=321\n";
+    config.writeIni(bounds + "SaveOnExit=1\nMaximized=" + maximized + "\n");
+    FakeTimeSource clock(At140509);
+    {
+        TfrmMain w;
+        activate(w);
+        w.showNormal(); // a stored maximized window restored by the user
+        QTRY_COMPARE(w.frameGeometry(), QRect(100, 100, 321, 81));
+        w.setWindowState(state);
+        QTRY_VERIFY(w.isFullScreen());
+        QTRY_VERIFY(w.frameGeometry().width() > 321);
+        QVERIFY(w.close());
+    }
+    const QByteArray file = config.readIni();
+    QVERIFY2(file.startsWith(bounds), file.constData());
+    QVERIFY2(file.contains("\nMaximized=" + saved + "\n"), file.constData());
+    QVERIFY(reported_.isEmpty());
+
+    // The next start opens where the clock was before full screen.
+    Settings = TSettings{};
+    TfrmMain next;
+    activate(next);
+    if (saved == "1") {
+        QVERIFY(next.isMaximized());
+        next.showNormal();
+    }
+    QTRY_COMPARE(next.frameGeometry(), QRect(100, 100, 321, 81));
 }
 
 void TestMainWindow::extremeBoundsStillOpen_data()

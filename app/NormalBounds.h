@@ -1,0 +1,92 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#pragma once
+
+#include <QElapsedTimer>
+#include <QMargins>
+#include <QObject>
+#include <QPoint>
+#include <QSize>
+
+#include <vector>
+
+class QTimer;
+class QWidget;
+
+// Keeps a top-level window to the outer bounds it was given (frame included)
+// while the window manager frames it: the frame's size is known only once the
+// window is framed, and after a restore it changes with the state, not always
+// with an event to tell of it.
+//
+//   state     what comes                                  then
+//   any       bounds given, window hidden                 Pending: placed there if normal
+//   any       bounds given, window shown                  Pending, then as "shown" below
+//   Pending   shown, or restored to normal                Asking: ask
+//   Asking    the frame matches the bounds                Idle
+//   Asking    patience spent since the first look         Idle
+//   Asking    shown, or restored to normal                Asking: ask
+//   Asking    a look (timer) finds a new frame            Asking: ask
+//   Asking    moved or resized as an answer to an ask     Asking: ask
+//   Asking    moved or resized otherwise                  Idle: asks for where it stands
+//   any       maximized, minimized or full screen         as it was, until restored
+//
+// An answer is what the window manager makes of one of the window's asks: the
+// asked place or the asked place shifted by how much the frame's top-left
+// margins have grown since, with an asked size; the place and the size may come
+// from different asks. Anything else is someone else's move or resize (the
+// user's drag, a placement rule, a script), which asking again would undo.
+class TNormalBounds : public QObject
+{
+    Q_OBJECT
+public:
+    explicit TNormalBounds(QWidget* window);
+
+    QPoint Place() const { return place_; }
+    QSize Size() const { return size_; }
+    void SetPlace(QPoint place);
+    void SetSize(QSize size);
+    // Before the window is first shown: where it opens instead, without asking.
+    void MoveBeforeShown(QPoint place);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    enum class State
+    {
+        Idle,    // nothing to keep to
+        Pending, // bounds given; the window is hidden or not in the normal state
+        Asking   // shown normal, asked, and looked at since
+    };
+    enum class Cause
+    {
+        NewState, // shown, or its state changed
+        Changed,  // moved or resized by the window system
+        Look      // the look-again timer
+    };
+    struct Ask
+    {
+        QPoint place; // inside the frame
+        QSize size;
+        QMargins margins; // the frame when asked
+        bool beforeShown;
+    };
+
+    void keep();
+    void recheck(Cause why);
+    void ask();
+    void standAsMoved();
+    void end();
+    bool answersAnAsk() const;
+    bool framedAtBounds() const;
+    QMargins frameMargins() const;
+
+    QWidget* window_;
+    QPoint place_;
+    QSize size_;
+    State state_ = State::Idle;
+    QElapsedTimer firstLook_; // since the first look in the Asking state
+    QTimer* lookAgain_;
+    std::vector<Ask> asks_;
+};

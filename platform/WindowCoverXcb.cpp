@@ -1,0 +1,82 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "platform/WindowCover.h"
+
+#include <QAbstractNativeEventFilter>
+#include <QCoreApplication>
+#include <QGuiApplication>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+namespace {
+
+// X tells a window that is covered completely only when asked to: the window's
+// event mask gains visibility changes, and its notices are read from Qt's stream
+// of X events.
+class XcbWindowCover : public TWindowCover, public QAbstractNativeEventFilter
+{
+public:
+    explicit XcbWindowCover(std::function<void()> changed) : changed_(std::move(changed)) {}
+
+    ~XcbWindowCover() override
+    {
+        if (window_ && QCoreApplication::instance())
+            QCoreApplication::instance()->removeNativeEventFilter(this);
+    }
+
+    void Watch(QWindow* handle) override
+    {
+        // Other platforms may answer for X11 too, with no connection.
+        if (QGuiApplication::platformName() != QLatin1String("xcb") || !handle ||
+            handle->winId() == window_)
+            return;
+        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
+        if (!connection)
+            return;
+        const auto id = xcb_window_t(handle->winId());
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, id), nullptr);
+        if (!attributes)
+            return;
+        const uint32_t mask = attributes->your_event_mask | XCB_EVENT_MASK_VISIBILITY_CHANGE;
+        free(attributes);
+        xcb_change_window_attributes(connection, id, XCB_CW_EVENT_MASK, &mask);
+        xcb_flush(connection);
+        if (!window_)
+            QCoreApplication::instance()->installNativeEventFilter(this);
+        window_ = handle->winId();
+        covered_ = false;
+    }
+
+    bool Covered() const override { return covered_; }
+
+    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
+    {
+        if (eventType != "xcb_generic_event_t")
+            return false;
+        const auto* event = static_cast<const xcb_generic_event_t*>(message);
+        if ((event->response_type & 0x7f) != XCB_VISIBILITY_NOTIFY)
+            return false;
+        const auto* visibility = reinterpret_cast<const xcb_visibility_notify_event_t*>(event);
+        if (visibility->window != window_)
+            return false;
+        covered_ = visibility->state == XCB_VISIBILITY_FULLY_OBSCURED;
+        changed_();
+        return false;
+    }
+
+private:
+    std::function<void()> changed_;
+    quintptr window_ = 0;
+    bool covered_ = false;
+};
+
+} // namespace
+
+std::unique_ptr<TWindowCover> MakeWindowCover(std::function<void()> changed)
+{
+    return std::make_unique<XcbWindowCover>(std::move(changed));
+}
