@@ -257,11 +257,9 @@ TWindowState TfrmMain::WindowState() const
         return TWindowState::Minimized;
     if (isMaximized())
         return TWindowState::Maximized;
-    // Full screen has no place in the settings: saved as a minimized clock is, it
-    // keeps the stored bounds and Maximized as they stood, so the next start opens
-    // the clock as it was before. Maximized under full screen counts as maximized.
+    // Maximized under full screen counts as maximized.
     if (isFullScreen())
-        return TWindowState::Minimized;
+        return TWindowState::FullScreen;
     return TWindowState::Normal;
 }
 

@@ -11,7 +11,8 @@ enum class TWindowState
 {
     Normal,
     Minimized,
-    Maximized
+    Maximized,
+    FullScreen // not maximized: saved as a minimized window is
 };
 
 // What the settings and the Options dialog do to the clock window: outer bounds

@@ -120,8 +120,10 @@ bool saveKey(TIniFile& ini, const SettingKey& k)
     return false;
 }
 
-// A maximized or minimized window keeps the bounds stored for its normal state;
-// Maximized says which state it was saved in, a minimized one keeping what it had.
+// A maximized, minimized or full-screen window keeps the bounds stored for its
+// normal state; Maximized says which state it was saved in, a minimized or
+// full-screen one keeping what it had, so the next start opens the clock as it
+// was before.
 TWindowState takeWindowState()
 {
     const TWindowState state = clockWindow->WindowState();

@@ -182,6 +182,10 @@ void TestSettings::saveByWindowState_data()
         << TWindowState::Minimized << false << previous << QByteArray("Maximized=0");
     QTest::newRow("minimized keeps Maximized true")
         << TWindowState::Minimized << true << previous << QByteArray("Maximized=1");
+    QTest::newRow("full screen keeps Maximized false")
+        << TWindowState::FullScreen << false << previous << QByteArray("Maximized=0");
+    QTest::newRow("full screen keeps Maximized true")
+        << TWindowState::FullScreen << true << previous << QByteArray("Maximized=1");
 }
 
 void TestSettings::saveByWindowState()
