@@ -113,7 +113,8 @@ void TfrmMain::Timer1Timer()
     // again, when Revealed brings it up to date at once.
     if (visibility_->Unseen())
         return;
-    Panel1->SetCaption(TimeText());
+    Panel1->SetCaption(
+        LocalTimeText(TimeSource::current().nowMSecs(), timeFields_, timeText_).toString());
 }
 
 void TfrmMain::Exit1Click()
@@ -133,8 +134,7 @@ void TfrmMain::Font1Click()
 
 QString TfrmMain::TimeText() const
 {
-    const QDateTime now = QDateTime::fromMSecsSinceEpoch(TimeSource::current().nowMSecs());
-    return FormatTimeText(now.time(), timeFields_);
+    return LocalTimeText(TimeSource::current().nowMSecs(), timeFields_, timeText_).toString();
 }
 
 bool TfrmMain::event(QEvent* event)

@@ -78,6 +78,8 @@ private:
     void applyPanelFont();
 
     TimeFields timeFields_;
+    // Where the time text is written each second.
+    mutable TimeTextBuffer timeText_;
     QString fontName_;
     int fontSize_ = 0;
     // The outer bounds the window was given, frame included, kept to while the

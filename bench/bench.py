@@ -10,8 +10,8 @@ which watches each program's window through the X server and reads /proc.
 bench.py BUILD_DIR           the side-by-side run (a few minutes)
 bench.py BUILD_DIR --soak    Tolvo Clock alone for ten minutes, a dialog opened
                              and closed every few seconds: resident memory
-bench.py BUILD_DIR --ticks   only the instructions per tick, for Tolvo Clock and
-                             the bare Qt window (under callgrind, about a minute)
+bench.py BUILD_DIR --ticks   only the instructions and code pages per tick, for
+                             each program (under callgrind, about a minute)
 """
 import argparse
 import datetime
@@ -71,14 +71,66 @@ def observe(observer, command, warmup, measure, cover=0, env=None):
     return json.loads(out)
 
 
+def code_pages(path):
+    """The distinct 4 KiB code pages one callgrind dump ran through, as
+    {object: set of page numbers}.
+
+    Read from callgrind's output format as written with --dump-instr=yes
+    --compress-pos=no: "ob=" names the object of the functions that follow (with
+    --compress-strings=yes as "(id) name" the first time and "(id)" after), "fn="
+    starts a function's records, and each cost line that follows is
+    "ADDRESS LINE COST" ("positions: instr line"): an instruction address (hex,
+    0x...) in that object, its source line and the instructions run there. A line after "calls=" is the cost
+    of that call, at the call instruction's address: a caller's page too. "cob=",
+    "cfn=" and "calls=" name the callee, whose own records come under its own
+    "fn=". A page is the address >> 12, counted once per object."""
+    names = {}
+    pages = {}
+    current = None
+    cost = 2  # the field of the first cost, after "positions: instr line"
+
+    def name(value):
+        value = value.strip()
+        if value.startswith("("):
+            ident, _, rest = value.partition(")")
+            rest = rest.strip()
+            if rest:
+                names[ident] = rest
+            return names.get(ident, value)
+        return value
+
+    with open(path) as f:
+        for line in f:
+            if line.startswith("positions:"):
+                cost = len(line.split()) - 1
+            elif line.startswith("ob="):
+                current = name(line[3:])
+            elif line.startswith(("cob=", "cfi=", "cfl=", "cfn=", "fn=", "fl=", "fi=", "fe=")):
+                # Only "(id) name" defines a name; cob= shares the ids of ob=.
+                key, _, value = line.partition("=")
+                if key == "cob":
+                    name(value)
+            elif line.startswith("0x"):
+                fields = line.split()
+                if len(fields) > cost and int(fields[cost]) > 0:
+                    pages.setdefault(current, set()).add(int(fields[0], 16) >> 12)
+            elif line[:1] in "+-*" and line.strip():
+                sys.exit(f"bench: {path} has compressed positions; run callgrind with "
+                         "--compress-pos=no")
+    return pages
+
+
 def instructions_per_tick(command, trigger, env):
     """The instructions a program runs from the start of one tick to the start of
     the next, all threads, counted by callgrind: it writes its counts out each time
     the tick's function (trigger) is entered, so each file holds one whole tick.
-    Returns TICKS counts after TICK_WARMUP ticks."""
+    With each instruction's address in the files, also the code pages the tick ran
+    through (code_pages). Returns TICKS counts and TICKS {object: pages} after
+    TICK_WARMUP ticks."""
     folder = tempfile.mkdtemp(prefix="tolvo-callgrind-")
     out = os.path.join(folder, "cg")
     program = subprocess.Popen(["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}",
+                                "--dump-instr=yes", "--compress-pos=no",
                                 f"--dump-before={trigger}"] + command, env=env,
                                stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     # File 1 runs from the start to the first tick; file n + 1 holds tick n.
@@ -102,10 +154,24 @@ def instructions_per_tick(command, trigger, env):
         program.terminate()
         program.wait()
     counts = []
+    pages = []
     for path in files:
         with open(path) as f:
             counts += [int(line.split()[1]) for line in f if line.startswith("summary:")]
-    return counts
+        pages.append({obj: len(p) for obj, p in code_pages(path).items()})
+    return counts, pages
+
+
+def page_count(pages):
+    return sum(pages.values())
+
+
+def pages_by_object(pages):
+    """Each object's median pages per tick, most first, as "name n"."""
+    objects = {obj for tick in pages for obj in tick}
+    medians = {obj: quantile([tick.get(obj, 0) for tick in pages], 0.5) for obj in objects}
+    return ", ".join(f"{os.path.basename(obj)} {n}" for obj, n in
+                     sorted(medians.items(), key=lambda item: (-item[1], item[0])) if n)
 
 
 def tick_programs(build):
@@ -132,9 +198,13 @@ def ticks_only(build):
     config = tempfile.mkdtemp(prefix="tolvo-bench-")
     env = dict(os.environ, XDG_CONFIG_HOME=config, LANG="C.UTF-8", TZ="UTC")
     for n, (command, trigger) in tick_programs(build).items():
-        counts = instructions_per_tick(command, trigger, env)
+        counts, pages = instructions_per_tick(command, trigger, env)
+        totals = [page_count(p) for p in pages]
         print(f"{n}: instructions per tick median {quantile(counts, 0.5)}, "
               f"p90 {quantile(counts, 0.9)}, each: {' '.join(map(str, counts))}")
+        print(f"{n}: code pages per tick median {quantile(totals, 0.5)}, "
+              f"p90 {quantile(totals, 0.9)}, each: {' '.join(map(str, totals))}")
+        print(f"{n}: code pages per tick by object: {pages_by_object(pages)}")
 
 
 def loadavg():
@@ -192,8 +262,10 @@ def side_by_side(build):
             p.wait()
 
     # Last, as callgrind keeps a core busy.
-    ticks = {n: instructions_per_tick(command, trigger, env)
-             for n, (command, trigger) in tick_programs(build).items()}
+    ticks = {}
+    pages = {}
+    for n, (command, trigger) in tick_programs(build).items():
+        ticks[n], pages[n] = instructions_per_tick(command, trigger, env)
 
     settings = json.loads(subprocess.run([os.path.join(build, "bench", "tolvo_settings_bench"),
                                           config],
@@ -233,6 +305,8 @@ def side_by_side(build):
     row("resident memory, MiB", 1, {n: [x["rss_kib"] / 1024 for x in runs[n]] for n in names})
     row(f"instructions per tick, thousands ({TICKS} ticks, callgrind)", 1,
         {n: [c / 1000 for c in ticks[n]] for n in names})
+    row(f"code pages per tick, 4 KiB ({TICKS} ticks, callgrind)", 0,
+        {n: [page_count(p) for p in pages[n]] for n in names})
 
     cpu60 = {n: sum(collect(n, "cpu_pct")) / len(runs[n]) for n in names}
     seconds = {n: sum(x["seconds"] for x in runs[n]) for n in names}
@@ -263,7 +337,10 @@ def side_by_side(build):
         f"p90 {settings['save_us'][1]:.0f} µs; LoadSettings: median "
         f"{settings['load_us'][0]:.0f} µs, p90 {settings['load_us'][1]:.0f} µs "
         f"(200 runs each, folder on {filesystem(config)}).",
+        "",
+        "Code pages per tick by object, median:",
     ]
+    lines += [f"- {n}: {pages_by_object(pages[n])}" for n in names]
     t_lag = quantile(lags["tolvo"], 0.5)
     t_p90 = quantile(lags["tolvo"], 0.9)
     t_loaded = quantile(loaded_lags["tolvo"], 0.9)
@@ -291,7 +368,7 @@ def side_by_side(build):
         f"{name}: {'met' if ok else 'MISSED'} ({value})" for name, ok, value in checks) + "."]
     with open(os.path.join(build, "bench-results.json"), "w") as f:
         json.dump({"runs": runs, "startups": startups, "loaded": loaded, "ticks": ticks,
-                   "settings": settings}, f)
+                   "pages": pages, "settings": settings}, f)
     print("\n".join(lines))
 
 

@@ -3,8 +3,13 @@
 
 #include "platform/TimeText.h"
 
+#include "platform/LocalZone.h"
+
 #include <QLocale>
 #include <QTime>
+
+#include <algorithm>
+#include <ctime>
 
 namespace {
 
@@ -128,4 +133,64 @@ QString FormatTimeText(const QTime& time, const TimeFields& f)
         return text;
     const QString& designator = time.hour() < 12 ? f.am : f.pm;
     return f.designatorFirst ? designator + u' ' + text : text + u' ' + designator;
+}
+
+char16_t* TimeTextBuffer::room(qsizetype size)
+{
+    if (size <= Room)
+        return room_;
+    // Never shared, so writing to it does not copy it.
+    spill_.resize(size);
+    return reinterpret_cast<char16_t*>(spill_.data());
+}
+
+QStringView WriteTimeText(int hour, int minute, int second, const TimeFields& f,
+                          TimeTextBuffer& buffer)
+{
+    int shown = hour;
+    if (!f.twentyFourHour) {
+        shown %= 12;
+        if (shown == 0)
+            shown = 12;
+    }
+    const bool twoDigitHour = f.leadingZero || shown >= 10;
+    const QString* designator = f.twentyFourHour ? nullptr : hour < 12 ? &f.am : &f.pm;
+    const qsizetype size = (twoDigitHour ? 2 : 1) + 2 * f.separator.size() + 4 +
+                           (designator ? 1 + designator->size() : 0);
+
+    char16_t* const text = buffer.room(size);
+    char16_t* p = text;
+    const auto put = [&p](const QString& s) { p = std::copy_n(s.utf16(), s.size(), p); };
+    const auto twoDigits = [&p](int v) {
+        *p++ = char16_t(u'0' + v / 10);
+        *p++ = char16_t(u'0' + v % 10);
+    };
+    if (designator && f.designatorFirst) {
+        put(*designator);
+        *p++ = u' ';
+    }
+    if (twoDigitHour)
+        twoDigits(shown);
+    else
+        *p++ = char16_t(u'0' + shown);
+    put(f.separator);
+    twoDigits(minute);
+    put(f.separator);
+    twoDigits(second);
+    if (designator && !f.designatorFirst) {
+        *p++ = u' ';
+        put(*designator);
+    }
+    Q_ASSERT(p == text + size);
+    return QStringView(text, size);
+}
+
+QStringView LocalTimeText(qint64 msecs, const TimeFields& fields, TimeTextBuffer& buffer)
+{
+    qint64 secs = msecs / 1000;
+    if (msecs % 1000 < 0)
+        --secs;
+    std::tm local{};
+    LocalTime(std::time_t(secs), local);
+    return WriteTimeText(local.tm_hour, local.tm_min, local.tm_sec, fields, buffer);
 }

@@ -36,3 +36,26 @@ TimeFields TimeFieldsFromLocale(const QLocale& locale);
 
 // Hours, minutes and seconds as the fields write them, such as "2:05:09 pm".
 QString FormatTimeText(const QTime& time, const TimeFields& fields);
+
+// Room for the clock text, used again by every call so that writing the text each
+// second allocates nothing. A text longer than the room (long designators or
+// separators) goes to a string kept beside it, allocated once.
+class TimeTextBuffer
+{
+public:
+    // Room for size characters, good until the next call.
+    char16_t* room(qsizetype size);
+
+private:
+    static constexpr qsizetype Room = 40;
+    char16_t room_[Room];
+    QString spill_;
+};
+
+// The same text as FormatTimeText() for hour (0-23), minute and second, written
+// into buffer; the view is good until buffer is written again.
+QStringView WriteTimeText(int hour, int minute, int second, const TimeFields& fields,
+                          TimeTextBuffer& buffer);
+
+// The text of the local time at msecs since the epoch.
+QStringView LocalTimeText(qint64 msecs, const TimeFields& fields, TimeTextBuffer& buffer);

@@ -3,8 +3,11 @@
 
 #include "platform/TimeText.h"
 
+#include <QDateTime>
 #include <QLocale>
 #include <QtTest>
+
+#include <ctime>
 
 // The clock text as each locale writes the time.
 class TestTimeText : public QObject
@@ -17,7 +20,13 @@ private slots:
     void formats();
     void environmentPicksTheLocale_data();
     void environmentPicksTheLocale();
+    void writtenTextIsTheSameEverySecond_data();
+    void writtenTextIsTheSameEverySecond();
+    void localTextWithoutAnApplication_data();
+    void localTextWithoutAnApplication();
 };
+
+Q_DECLARE_METATYPE(TimeFields)
 
 void TestTimeText::locales_data()
 {
@@ -126,6 +135,86 @@ void TestTimeText::environmentPicksTheLocale()
     qputenv("LC_TIME", "");
     qputenv("LANG", "C.UTF-8");
     QCOMPARE(got, text);
+}
+
+void TestTimeText::writtenTextIsTheSameEverySecond_data()
+{
+    QTest::addColumn<TimeFields>("fields");
+
+    for (const char* name : {"C", "en_US", "en_GB", "de_DE", "fr_FR", "fr_CA", "ja_JP", "ko_KR",
+                             "zh_CN", "zh_TW", "ar_EG", "hi_IN", "fi_FI", "fa_IR", "bn_BD"})
+        QTest::newRow(name) << TimeFieldsFromLocale(QLocale(QString::fromLatin1(name)));
+
+    // Texts longer than the buffer's own room, and turns between the two at noon.
+    const QString longer(57, u'\u00e5');
+    TimeFields f;
+    f.am = longer;
+    f.pm = longer + longer;
+    QTest::newRow("designators longer than the room") << f;
+    f.designatorFirst = true;
+    QTest::newRow("long designators first") << f;
+    f = {};
+    f.am = longer;
+    QTest::newRow("long morning, short afternoon") << f;
+    f = {};
+    f.pm = longer;
+    f.leadingZero = true;
+    QTest::newRow("short morning, long afternoon") << f;
+    f = {};
+    f.separator = longer;
+    f.twentyFourHour = true;
+    QTest::newRow("separator longer than the room") << f;
+    f = {};
+    f.am = f.pm = QString();
+    QTest::newRow("empty designators") << f;
+    f = {};
+    f.separator = QString();
+    f.twentyFourHour = true;
+    f.leadingZero = true;
+    QTest::newRow("no separator") << f;
+}
+
+// The text written into the reused buffer against the reference text, for every
+// second of a day in order, so each text follows a longer or shorter one.
+void TestTimeText::writtenTextIsTheSameEverySecond()
+{
+    QFETCH(TimeFields, fields);
+    TimeTextBuffer buffer;
+    for (int s = 0; s < 24 * 3600; ++s) {
+        const QTime time = QTime(0, 0).addSecs(s);
+        const QString want = FormatTimeText(time, fields);
+        const QStringView got =
+            WriteTimeText(time.hour(), time.minute(), time.second(), fields, buffer);
+        if (got != want)
+            QFAIL(qPrintable(QStringLiteral("at %1: \"%2\", want \"%3\"")
+                                 .arg(time.toString(u"HH:mm:ss"), got.toString(), want)));
+    }
+}
+
+void TestTimeText::localTextWithoutAnApplication_data()
+{
+    QTest::addColumn<QByteArray>("tz");
+    QTest::newRow("east") << QByteArray("Asia/Tokyo");
+    QTest::newRow("half hour") << QByteArray("Asia/Kolkata");
+    QTest::newRow("west, summer time") << QByteArray("America/New_York");
+    QTest::newRow("rules in TZ itself") << QByteArray("XYZ+3:30");
+}
+
+// With no event loop to hear of zone changes, each text reads the zone as it is.
+void TestTimeText::localTextWithoutAnApplication()
+{
+    QFETCH(QByteArray, tz);
+    const QByteArray before = qgetenv("TZ");
+    qputenv("TZ", tz);
+    tzset();
+    const qint64 summer = QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
+    const TimeFields fields;
+    TimeTextBuffer buffer;
+    const QString got = LocalTimeText(summer, fields, buffer).toString();
+    const QString want = FormatTimeText(QDateTime::fromMSecsSinceEpoch(summer).time(), fields);
+    qputenv("TZ", before);
+    tzset();
+    QCOMPARE(got, want);
 }
 
 QTEST_APPLESS_MAIN(TestTimeText)
