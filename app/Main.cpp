@@ -16,7 +16,6 @@
 
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDateTime>
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLocale>
@@ -113,8 +112,7 @@ void TfrmMain::Timer1Timer()
     // again, when Revealed brings it up to date at once.
     if (visibility_->Unseen())
         return;
-    Panel1->SetCaption(
-        LocalTimeText(TimeSource::current().nowMSecs(), timeFields_, timeText_).toString());
+    Panel1->SetCaption(LocalTimeText(TimeSource::current().nowMSecs(), timeFields_, timeText_));
 }
 
 void TfrmMain::Exit1Click()

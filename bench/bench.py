@@ -24,12 +24,12 @@ import tempfile
 import time
 
 ROUNDS = 3          # idle rounds per program, MEASURE seconds each
-MEASURE = 20
-WARMUP = 2
+MEASURE = 30
+WARMUP = 60         # seconds each program runs before it is measured: caches warm up
 COVER = 4           # seconds covered in the first round
 STARTUPS = 5        # extra launches per program for the start-up time
 LOADED = 15         # seconds of the loaded run per program
-TICK_WARMUP = 12    # ticks under callgrind before counting: start-up, first shaping
+TICK_WARMUP = 60    # ticks under callgrind before counting: start-up, shaping, pictures
 TICKS = 20          # ticks counted
 
 

@@ -55,11 +55,14 @@ void TPanel::placeCaption()
     layout_.Place(caption_, contentsArea(), pieces_);
 }
 
-void TPanel::SetCaption(const QString& caption)
+void TPanel::SetCaption(QStringView caption)
 {
     if (caption == caption_)
         return;
-    caption_ = caption;
+    // Written over the old text in place: from one second to the next the
+    // caption's length rarely changes, so this allocates nothing.
+    caption_.resize(caption.size());
+    std::copy(caption.begin(), caption.end(), caption_.begin());
     before_.swap(pieces_);
     placeCaption();
     // Cells that stay where they were need no drawing: from one second to the

@@ -36,7 +36,7 @@ public:
 
     const QString& Caption() const { return caption_; }
     // Repaints only where the old and new text differ, and only on a change.
-    void SetCaption(const QString& caption);
+    void SetCaption(QStringView caption);
     // Where the caption's glyphs stand.
     QRect CaptionRect() const;
 
