@@ -3,7 +3,7 @@
 
 #include "app/Desktop.h"
 
-#include "platform/Panel.h"
+#include "platform/widgets/Panel.h"
 
 #include <QAccessible>
 #include <QAccessibleWidget>

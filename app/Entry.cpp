@@ -6,7 +6,7 @@
 #include "dialogs/About.h"
 #include "dialogs/DialogForm.h"
 #include "dialogs/Options.h"
-#include "platform/Application.h"
+#include "platform/widgets/Application.h"
 
 #include <QIcon>
 

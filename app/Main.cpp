@@ -7,11 +7,12 @@
 #include "app/NormalBounds.h"
 #include "dialogs/About.h"
 #include "dialogs/Options.h"
-#include "platform/Application.h"
-#include "platform/Panel.h"
-#include "platform/SecondTimer.h"
-#include "platform/TimeSource.h"
-#include "platform/WindowVisibility.h"
+#include "platform/system/LocalZone.h"
+#include "platform/system/SecondTimer.h"
+#include "platform/system/TimeSource.h"
+#include "platform/system/WindowVisibility.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Panel.h"
 #include "settings/Settings.h"
 
 #include <QCloseEvent>

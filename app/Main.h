@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "platform/TimeText.h"
+#include "platform/values/TimeText.h"
 #include "settings/ClockWindow.h"
 
 #include <QWidget>

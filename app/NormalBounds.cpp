@@ -3,7 +3,7 @@
 
 #include "app/NormalBounds.h"
 
-#include "platform/Application.h"
+#include "platform/widgets/Application.h"
 
 #include <QEvent>
 #include <QGuiApplication>

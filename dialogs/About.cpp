@@ -3,9 +3,9 @@
 
 #include "dialogs/About.h"
 
-#include "platform/Application.h"
-#include "platform/Colors.h"
-#include "platform/Panel.h"
+#include "platform/values/Colors.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/Panel.h"
 
 #include <QPlainTextEdit>
 #include <QPushButton>

@@ -3,7 +3,7 @@
 
 #include "dialogs/DialogForm.h"
 
-#include "platform/Application.h"
+#include "platform/widgets/Application.h"
 
 #include <QFont>
 #include <QGuiApplication>

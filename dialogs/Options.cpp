@@ -3,8 +3,8 @@
 
 #include "dialogs/Options.h"
 
-#include "platform/Application.h"
-#include "platform/FontChooser.h"
+#include "platform/widgets/Application.h"
+#include "platform/widgets/FontChooser.h"
 #include "settings/ClockWindow.h"
 #include "settings/Settings.h"
 

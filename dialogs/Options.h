@@ -4,7 +4,7 @@
 #pragma once
 
 #include "dialogs/DialogForm.h"
-#include "platform/Colors.h"
+#include "platform/values/Colors.h"
 
 #include <QComboBox>
 #include <functional>

@@ -4,8 +4,8 @@
 // Name to colour on arbitrary text: a colour identifier's value, a number, or the
 // error with the exact text; and every colour's name reads back as that colour.
 
-#include "platform/Colors.h"
-#include "platform/Error.h"
+#include "platform/values/Colors.h"
+#include "platform/values/Error.h"
 
 #include <QRegularExpression>
 

@@ -6,8 +6,8 @@
 // bytes that choose the operations; without the marker the input file gets the
 // writes of a save of the settings.
 
-#include "platform/IniFile.h"
-#include "platform/IniText.h"
+#include "platform/system/IniFile.h"
+#include "platform/values/IniText.h"
 
 #include <QDir>
 #include <QFile>

@@ -4,7 +4,7 @@
 // The locale's time fields from arbitrary time formats, and the time text they make.
 // Input: the format, then optionally "\0" and the am text, "\0" and the pm text.
 
-#include "platform/TimeText.h"
+#include "platform/values/TimeText.h"
 
 #include <QTime>
 

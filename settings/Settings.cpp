@@ -3,8 +3,8 @@
 
 #include "settings/Settings.h"
 
-#include "platform/Error.h"
-#include "platform/IniFile.h"
+#include "platform/system/IniFile.h"
+#include "platform/values/Error.h"
 #include "settings/ClockWindow.h"
 
 #include <QStandardPaths>

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "platform/Colors.h"
+#include "platform/values/Colors.h"
 
 #include <QString>
 

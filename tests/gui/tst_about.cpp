@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "dialogs/About.h"
-#include "platform/Colors.h"
-#include "platform/Panel.h"
+#include "platform/values/Colors.h"
+#include "platform/widgets/Panel.h"
 #include "tests/support/TestMain.h"
 
 #include <QFontInfo>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/CaptionLayout.h"
+#include "platform/widgets/CaptionLayout.h"
 #include "tests/support/TestMain.h"
 
 #include <QPainter>

@@ -2,7 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/Main.h"
-#include "platform/Panel.h"
+#include "platform/widgets/Panel.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"

@@ -7,7 +7,7 @@
 #include "app/Main.h"
 #include "dialogs/About.h"
 #include "dialogs/Options.h"
-#include "platform/Panel.h"
+#include "platform/widgets/Panel.h"
 #include "settings/Settings.h"
 #include "tests/gui/ModalWatcher.h"
 #include "tests/support/FakeTimeSource.h"

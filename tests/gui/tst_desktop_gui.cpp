@@ -5,7 +5,7 @@
 #include <QAccessible>
 
 #include "app/Main.h"
-#include "platform/Panel.h"
+#include "platform/widgets/Panel.h"
 #include "settings/Settings.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/TempConfig.h"

@@ -3,7 +3,7 @@
 
 #include "dialogs/About.h"
 #include "dialogs/Options.h"
-#include "platform/Application.h"
+#include "platform/widgets/Application.h"
 
 #include <QFontInfo>
 #include <QPainter>

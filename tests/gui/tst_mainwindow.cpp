@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/Main.h"
-#include "platform/Panel.h"
-#include "platform/SecondTimer.h"
+#include "platform/system/SecondTimer.h"
+#include "platform/widgets/Panel.h"
 #include "settings/Settings.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/TempConfig.h"

@@ -3,8 +3,8 @@
 
 #include "app/Main.h"
 #include "dialogs/Options.h"
-#include "platform/FontChooser.h"
-#include "platform/Panel.h"
+#include "platform/widgets/FontChooser.h"
+#include "platform/widgets/Panel.h"
 #include "settings/Settings.h"
 #include "tests/gui/ModalWatcher.h"
 #include "tests/support/FakeTimeSource.h"

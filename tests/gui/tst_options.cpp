@@ -3,9 +3,9 @@
 
 #include "app/Main.h"
 #include "dialogs/Options.h"
-#include "platform/Colors.h"
-#include "platform/FontChooser.h"
-#include "platform/Panel.h"
+#include "platform/values/Colors.h"
+#include "platform/widgets/FontChooser.h"
+#include "platform/widgets/Panel.h"
 #include "settings/Settings.h"
 #include "tests/gui/ModalWatcher.h"
 #include "tests/gui/OptionsFixture.h"

@@ -3,7 +3,7 @@
 
 #include "app/Main.h"
 #include "dialogs/Options.h"
-#include "platform/Application.h"
+#include "platform/widgets/Application.h"
 #include "settings/Settings.h"
 #include "tests/gui/ModalWatcher.h"
 #include "tests/support/FakeTimeSource.h"

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "platform/Application.h"
+#include "platform/widgets/Application.h"
 
 #include <QtTest>
 

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 #include "settings/Settings.h"
 #include "tests/support/FakeClockWindow.h"
 #include "tests/support/FileLog.h"

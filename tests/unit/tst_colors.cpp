@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "dialogs/Options.h"
-#include "platform/Colors.h"
-#include "platform/Error.h"
+#include "platform/values/Colors.h"
+#include "platform/values/Error.h"
 
 #include <QPalette>
 #include <QtTest>

@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/Application.h"
-#include "platform/Error.h"
+#include "platform/values/Error.h"
+#include "platform/widgets/Application.h"
 #include "settings/Settings.h"
 #include "tests/support/FakeClockWindow.h"
 #include "tests/support/FileFaults.h"

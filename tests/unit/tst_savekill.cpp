@@ -2,8 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "SaveLoopRecords.h"
-#include "platform/Error.h"
-#include "platform/FileReplace.h"
+#include "platform/system/FileReplace.h"
+#include "platform/values/Error.h"
 #include "tests/support/FileLog.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"

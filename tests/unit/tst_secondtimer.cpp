@@ -1,8 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/SecondTimer.h"
-#include "platform/TimeSource.h"
+#include "platform/system/SecondTimer.h"
+#include "platform/system/TimeSource.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/TestMain.h"
 

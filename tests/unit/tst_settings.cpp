@@ -4,7 +4,7 @@
 #include "settings/ClockWindow.h"
 #include "settings/Settings.h"
 
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 #include "tests/support/FakeClockWindow.h"
 #include "tests/support/FileLog.h"
 #include "tests/support/TempConfig.h"

@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/TimeText.h"
+#include "platform/system/LocalZone.h"
+#include "platform/values/TimeText.h"
 
 #include <QDateTime>
 #include <QLocale>

@@ -1,14 +1,21 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/Application.h"
+#include "platform/widgets/Application.h"
 
-#include "platform/Error.h"
+#include "platform/values/Error.h"
 
 #include <QMessageBox>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
-{}
+{
+    SetHandlerErrorSink([](std::exception_ptr error) { Application()->HandleException(error); });
+}
+
+TApplication::~TApplication()
+{
+    SetHandlerErrorSink(nullptr);
+}
 
 void TApplication::HandleException(std::exception_ptr error)
 {
@@ -33,22 +40,6 @@ void TApplication::ShowError(const QString& message)
     QMessageBox box(QMessageBox::Critical, title_, text, QMessageBox::Ok, activeWindow());
     box.setTextFormat(Qt::PlainText);
     box.exec();
-}
-
-void ReportHandlerError(std::exception_ptr error) noexcept
-{
-    if (TApplication* app = Application()) {
-        app->HandleException(error);
-        return;
-    }
-    // A program on a plain application object (some tests) has no error box.
-    try {
-        std::rethrow_exception(error);
-    } catch (const std::exception& e) {
-        qCritical("%s", e.what());
-    } catch (...) {
-        qCritical("Unexpected error");
-    }
 }
 
 QString AddFullStop(const QString& message)

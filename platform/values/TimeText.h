@@ -56,6 +56,3 @@ private:
 // into buffer; the view is good until buffer is written again.
 QStringView WriteTimeText(int hour, int minute, int second, const TimeFields& fields,
                           TimeTextBuffer& buffer);
-
-// The text of the local time at msecs since the epoch.
-QStringView LocalTimeText(qint64 msecs, const TimeFields& fields, TimeTextBuffer& buffer);

@@ -3,7 +3,7 @@
 
 #pragma once
 
-#include "platform/TimeSource.h"
+#include "platform/system/TimeSource.h"
 
 #include <QObject>
 #include <QtGlobal>

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/Panel.h"
+#include "platform/widgets/Panel.h"
 
 #include <QBackingStore>
 #include <QEvent>

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/WindowVisibility.h"
+#include "platform/system/WindowVisibility.h"
 
-#include "platform/Application.h"
-#include "platform/WindowCover.h"
+#include "platform/system/WindowCover.h"
+#include "platform/values/Error.h"
 
 #include <QEvent>
 #include <QWidget>

@@ -3,6 +3,11 @@
 
 #pragma once
 
+#include "platform/values/TimeText.h"
+
+#include <QStringView>
+#include <QtGlobal>
+
 #include <ctime>
 
 // secs since the epoch as the local time of the zone in force: the one TZ names,
@@ -14,3 +19,6 @@
 // no wake-up of its own). Without an application object, or where the folder
 // cannot be watched, the zone is read on every call as before. Main thread only.
 void LocalTime(std::time_t secs, std::tm& out);
+
+// The text of the local time at msecs since the epoch.
+QStringView LocalTimeText(qint64 msecs, const TimeFields& fields, TimeTextBuffer& buffer);

@@ -1,10 +1,10 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/Colors.h"
+#include "platform/values/Colors.h"
 
-#include "platform/Error.h"
-#include "platform/Numbers.h"
+#include "platform/values/Error.h"
+#include "platform/values/Numbers.h"
 
 #include <QGuiApplication>
 #include <QPalette>

@@ -3,8 +3,8 @@
 
 #pragma once
 
-#include "platform/CaptionLayout.h"
-#include "platform/Colors.h"
+#include "platform/values/Colors.h"
+#include "platform/widgets/CaptionLayout.h"
 
 #include <QBrush>
 #include <QImage>

@@ -3,11 +3,12 @@
 
 #pragma once
 
+#include "platform/values/Error.h"
+
 #include <QApplication>
 #include <QString>
 #include <exception>
 #include <functional>
-#include <utility>
 
 // The application object: its title captions every error box, and its
 // HandleException is where every error of a handler is reported.
@@ -16,6 +17,7 @@ class TApplication : public QApplication
     Q_OBJECT
 public:
     TApplication(int& argc, char** argv);
+    ~TApplication() override;
 
     void SetTitle(const QString& title) { title_ = title; }
     const QString& Title() const { return title_; }
@@ -40,28 +42,6 @@ private:
 inline TApplication* Application()
 {
     return qobject_cast<TApplication*>(QCoreApplication::instance());
-}
-
-// Hands an error over to the application's handler.
-void ReportHandlerError(std::exception_ptr error) noexcept;
-
-// Runs a handler that Qt calls: an event handler, an event filter or a slot.
-// Qt does not let an error pass through its frames, so the handler's error goes
-// from here to the application's handler, and Qt's caller goes on as though the
-// handler had returned. Every entry point of the program's own code runs so.
-template <class Handler> void Guarded(Handler&& handler) noexcept
-{
-    try {
-        std::forward<Handler>(handler)();
-    } catch (...) {
-        ReportHandlerError(std::current_exception());
-    }
-}
-
-// A slot for connect() that runs handler Guarded.
-template <class Handler> auto GuardedSlot(Handler handler)
-{
-    return [handler = std::move(handler)]() mutable { Guarded(handler); };
 }
 
 // The message with "." added when its last character sorts after ".".

@@ -1,7 +1,7 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/LocalZone.h"
+#include "platform/system/LocalZone.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -192,4 +192,14 @@ void LocalTime(std::time_t secs, std::tm& out)
         reread();
     }
     localtime_r(&secs, &out);
+}
+
+QStringView LocalTimeText(qint64 msecs, const TimeFields& fields, TimeTextBuffer& buffer)
+{
+    qint64 secs = msecs / 1000;
+    if (msecs % 1000 < 0)
+        --secs;
+    std::tm local{};
+    LocalTime(std::time_t(secs), local);
+    return WriteTimeText(local.tm_hour, local.tm_min, local.tm_sec, fields, buffer);
 }

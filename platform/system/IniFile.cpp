@@ -1,11 +1,11 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/IniFile.h"
+#include "platform/system/IniFile.h"
 
-#include "platform/FileReplace.h"
-#include "platform/IniText.h"
-#include "platform/Numbers.h"
+#include "platform/system/FileReplace.h"
+#include "platform/values/IniText.h"
+#include "platform/values/Numbers.h"
 
 void TIniFile::TakeSnapshot()
 {

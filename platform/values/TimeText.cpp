@@ -1,15 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "platform/TimeText.h"
-
-#include "platform/LocalZone.h"
+#include "platform/values/TimeText.h"
 
 #include <QLocale>
 #include <QTime>
 
 #include <algorithm>
-#include <ctime>
 
 namespace {
 
@@ -183,14 +180,4 @@ QStringView WriteTimeText(int hour, int minute, int second, const TimeFields& f,
     }
     Q_ASSERT(p == text + size);
     return QStringView(text, size);
-}
-
-QStringView LocalTimeText(qint64 msecs, const TimeFields& fields, TimeTextBuffer& buffer)
-{
-    qint64 secs = msecs / 1000;
-    if (msecs % 1000 < 0)
-        --secs;
-    std::tm local{};
-    LocalTime(std::time_t(secs), local);
-    return WriteTimeText(local.tm_hour, local.tm_min, local.tm_sec, fields, buffer);
 }
