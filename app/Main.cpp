@@ -113,7 +113,7 @@ void TfrmMain::Timer1Timer()
     // again, when Revealed brings it up to date at once.
     if (visibility_->Unseen())
         return;
-    Panel1->SetCaption(LocalTimeText(TimeSource::current().nowMSecs(), timeFields_, timeText_));
+    Panel1->SetCaption(LocalTimeText(TTimeSource::Current().NowMSecs(), timeFields_, timeText_));
 }
 
 void TfrmMain::Exit1Click()
@@ -133,7 +133,7 @@ void TfrmMain::Font1Click()
 
 QString TfrmMain::TimeText() const
 {
-    return LocalTimeText(TimeSource::current().nowMSecs(), timeFields_, timeText_).toString();
+    return LocalTimeText(TTimeSource::Current().NowMSecs(), timeFields_, timeText_).toString();
 }
 
 bool TfrmMain::event(QEvent* event)

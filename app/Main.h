@@ -77,7 +77,7 @@ private:
     void moveOntoScreen();
     void applyPanelFont();
 
-    TimeFields timeFields_;
+    TTimeFields timeFields_;
     // Where the time text is written each second.
     mutable TimeTextBuffer timeText_;
     QString fontName_;

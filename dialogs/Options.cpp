@@ -109,7 +109,7 @@ void TfrmOptions::CreateControls()
     white.setColor(QPalette::Base, Qt::white);
     ComboBox1->setPalette(white);
     for (int i = 0; i < NamedColorCount; ++i) {
-        ComboBox1->addItem(QString::fromLatin1(ColorIdents[i].name + 2));
+        ComboBox1->addItem(QString::fromLatin1(ColorIdents[i].Name + 2));
         ComboBox1->setItemData(i, QSize(0, Scaled(ColorItemHeight)), Qt::SizeHintRole);
     }
     ComboBox1->OnChange = [this] { ComboBox1Change(); };

@@ -26,14 +26,14 @@ namespace {
 std::optional<TColor> expected(const QString& text)
 {
     for (const TColorIdent& ident : ColorIdents) {
-        const QString name = QString::fromLatin1(ident.name);
+        const QString name = QString::fromLatin1(ident.Name);
         bool same = name.size() == text.size();
         for (qsizetype i = 0; same && i < text.size(); ++i) {
             const char16_t a = text[i].unicode(), b = name[i].unicode();
             same = a == b || (a < 128 && b < 128 && QChar::toLower(a) == QChar::toLower(b));
         }
         if (same)
-            return ident.value;
+            return ident.Value;
     }
     static const QRegularExpression decimal(
         QRegularExpression::anchoredPattern(QStringLiteral("([+-]?)0*([0-9]+)")));
@@ -72,9 +72,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     } catch (const EError& e) {
         if (want)
             fail("valid colour text refused", text);
-        if (e.message() !=
+        if (e.Message() !=
             QStringLiteral("'") + text + QStringLiteral("' is not a valid integer value"))
-            fail("error text is not exact", e.message());
+            fail("error text is not exact", e.Message());
     }
 
     if (size >= 4) {

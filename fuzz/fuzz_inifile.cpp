@@ -283,24 +283,24 @@ public:
         const QByteArray bytes = value.toUtf8();
         if (bytes.contains('\n') || bytes.contains('\r')) {
             require(!ini_.WriteString(s, k, value), "value with a line break written");
-            require(fileBytes(ini_.path()) == fileNow_, "refused write changed the file");
+            require(fileBytes(ini_.Path()) == fileNow_, "refused write changed the file");
             return;
         }
         const QByteArray before = bytes_;
-        QByteArray after = IniText::write(before, section, key, bytes);
+        QByteArray after = IniText::Write(before, section, key, bytes);
         if (!usedFile_) {
             usedFile_ = true;
             require(ini_.WriteString(s, k, value), "write failed");
-            require(fileBytes(ini_.path()) == after, "the file differs from the text written");
+            require(fileBytes(ini_.Path()) == after, "the file differs from the text written");
             require(ini_.WriteString(s, k, value), "second write failed");
-            require(fileBytes(ini_.path()) == after,
+            require(fileBytes(ini_.Path()) == after,
                     "writing the same value twice changed the file");
             fileNow_ = after;
         }
         checkOnlyOwnedLineChanged(before, after, section, key, bytes);
-        const std::optional<QByteArray> raw = IniText::read(after, section, key);
+        const std::optional<QByteArray> raw = IniText::Read(after, section, key);
         require(raw && *raw == unquoted(bytes), "written key reads back otherwise", after);
-        require(IniText::write(after, section, key, bytes) == after,
+        require(IniText::Write(after, section, key, bytes) == after,
                 "writing the same value twice changed the file", after);
         bytes_ = after;
         written_[lowered(section) + '\0' + lowered(key)] = {s, k, bytes};
@@ -308,7 +308,7 @@ public:
 
     void read(const QString& section, const QString& key)
     {
-        (void)IniText::read(bytes_, section.toUtf8(), key.toUtf8());
+        (void)IniText::Read(bytes_, section.toUtf8(), key.toUtf8());
         reads_.push_back({section, key});
     }
 
@@ -333,7 +333,7 @@ private:
 
     void store(const QByteArray& bytes)
     {
-        QFile f(ini_.path());
+        QFile f(ini_.Path());
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             fail("cannot set up the file");
         fileNow_ = bytes;

@@ -28,13 +28,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QString format = QString::fromUtf8(parts.value(0));
     const QString am = QString::fromUtf8(parts.value(1));
     const QString pm = QString::fromUtf8(parts.value(2));
-    const TimeFields f = TimeFieldsFromFormat(format, am, pm);
+    const TTimeFields f = TimeFieldsFromFormat(format, am, pm);
 
-    if (f.separator.isEmpty())
+    if (f.Separator.isEmpty())
         fail("empty separator", format);
-    if (f.am.isEmpty() || f.pm.isEmpty())
+    if (f.Am.isEmpty() || f.Pm.isEmpty())
         fail("empty designator", format);
-    if (!am.isEmpty() && f.am != am)
+    if (!am.isEmpty() && f.Am != am)
         fail("am text not taken", format);
 
     const int seconds[] = {0,
@@ -48,13 +48,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         const QString text = FormatTimeText(t, f);
         // Joined, not arg()-chained: the separator may hold "%1".
         const QString mmss = QStringLiteral("%1").arg(t.minute(), 2, 10, QLatin1Char('0')) +
-                             f.separator +
+                             f.Separator +
                              QStringLiteral("%1").arg(t.second(), 2, 10, QLatin1Char('0'));
-        if (!text.contains(f.separator + mmss))
+        if (!text.contains(f.Separator + mmss))
             fail("minutes and seconds missing", text);
-        if (!f.twentyFourHour) {
-            const QString& d = t.hour() < 12 ? f.am : f.pm;
-            if (!(f.designatorFirst ? text.startsWith(d + u' ') : text.endsWith(u' ' + d)))
+        if (!f.TwentyFourHour) {
+            const QString& d = t.hour() < 12 ? f.Am : f.Pm;
+            if (!(f.DesignatorFirst ? text.startsWith(d + u' ') : text.endsWith(u' ' + d)))
                 fail("designator misplaced", text);
         }
     }

@@ -290,7 +290,7 @@ bool lockWithin(int fd, const QByteArray& path, std::chrono::milliseconds wait)
 
 } // namespace
 
-std::optional<QByteArray> readRegularFile(const QString& path)
+std::optional<QByteArray> ReadRegularFile(const QString& path)
 {
     // A missing file is no failure: it reads as nothing, silently.
     const QByteArray name = QFile::encodeName(path);
@@ -318,7 +318,7 @@ std::optional<QByteArray> readRegularFile(const QString& path)
     return data;
 }
 
-bool replaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change)
+bool ReplaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change)
 {
     const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
     if (!makeFolder(folder))

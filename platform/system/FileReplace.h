@@ -23,7 +23,7 @@ inline constexpr std::chrono::milliseconds LockWait{2000};
 
 // The bytes of a regular file; nothing when it is missing, not regular or unreadable.
 // Never blocks, not even on a FIFO.
-std::optional<QByteArray> readRegularFile(const QString& path);
+std::optional<QByteArray> ReadRegularFile(const QString& path);
 
 // Replaces the file at path (following a symbolic link to its target) with
 // change(old contents), holding an advisory lock on "<target>.lock" meanwhile.
@@ -34,6 +34,6 @@ std::optional<QByteArray> readRegularFile(const QString& path);
 // folder when needed.
 // False, with the old file untouched and no temporary file left, when anything
 // fails, and when the lock is not had within LockWait.
-bool replaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change);
+bool ReplaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change);
 
 } // namespace FileIO

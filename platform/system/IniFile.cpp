@@ -9,16 +9,16 @@
 
 void TIniFile::TakeSnapshot()
 {
-    snapshot_ = Snapshot{FileIO::readRegularFile(path_)};
+    snapshot_ = Snapshot{FileIO::ReadRegularFile(path_)};
 }
 
 std::optional<QByteArray> TIniFile::readRaw(const QString& section, const QString& key) const
 {
     const std::optional<QByteArray> file =
-        snapshot_ ? snapshot_->file : FileIO::readRegularFile(path_);
+        snapshot_ ? snapshot_->file : FileIO::ReadRegularFile(path_);
     if (!file)
         return std::nullopt;
-    return IniText::read(*file, section.toUtf8(), key.toUtf8());
+    return IniText::Read(*file, section.toUtf8(), key.toUtf8());
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
@@ -60,8 +60,8 @@ bool TIniFile::WriteString(const QString& section, const QString& key, const QSt
         kept_->push_back({section.toUtf8(), key.toUtf8(), bytes});
         return true;
     }
-    return FileIO::replaceFile(path_, [&](const QByteArray& old) {
-        return IniText::write(old, section.toUtf8(), key.toUtf8(), bytes);
+    return FileIO::ReplaceFile(path_, [&](const QByteArray& old) {
+        return IniText::Write(old, section.toUtf8(), key.toUtf8(), bytes);
     });
 }
 
@@ -89,10 +89,10 @@ bool TIniFile::UpdateFile()
     kept_.reset();
     if (writes.empty())
         return true;
-    return FileIO::replaceFile(path_, [&](const QByteArray& old) {
+    return FileIO::ReplaceFile(path_, [&](const QByteArray& old) {
         QByteArray file = old;
         for (const KeptWrite& w : writes)
-            file = IniText::write(file, w.section, w.key, w.value);
+            file = IniText::Write(file, w.section, w.key, w.value);
         return file;
     });
 }

@@ -19,7 +19,7 @@ class TIniFile
 public:
     explicit TIniFile(QString path) : path_(std::move(path)) {}
 
-    const QString& path() const { return path_; }
+    const QString& Path() const { return path_; }
 
     // Reads the file once, now: from then on every read of this object takes its
     // value from those bytes (the defaults when there was no regular file), so a

@@ -194,7 +194,7 @@ void LocalTime(std::time_t secs, std::tm& out)
     localtime_r(&secs, &out);
 }
 
-QStringView LocalTimeText(qint64 msecs, const TimeFields& fields, TimeTextBuffer& buffer)
+QStringView LocalTimeText(qint64 msecs, const TTimeFields& fields, TimeTextBuffer& buffer)
 {
     qint64 secs = msecs / 1000;
     if (msecs % 1000 < 0)

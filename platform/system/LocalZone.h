@@ -21,4 +21,4 @@
 void LocalTime(std::time_t secs, std::tm& out);
 
 // The text of the local time at msecs since the epoch.
-QStringView LocalTimeText(qint64 msecs, const TimeFields& fields, TimeTextBuffer& buffer);
+QStringView LocalTimeText(qint64 msecs, const TTimeFields& fields, TimeTextBuffer& buffer);

@@ -14,36 +14,36 @@ TSecondTimer::~TSecondTimer()
 void TSecondTimer::start()
 {
     active_ = true;
-    deadline_ = NextSecondDeadline(TimeSource::current().nowMSecs()).msecs;
+    deadline_ = NextSecondDeadline(TTimeSource::Current().NowMSecs()).Msecs;
     arm();
 }
 
 void TSecondTimer::stop()
 {
     if (active_)
-        TimeSource::current().cancelWake();
+        TTimeSource::Current().CancelWake();
     active_ = false;
 }
 
 void TSecondTimer::arm()
 {
-    TimeSource::current().wakeAt(deadline_, [this](TimeSource::Wake why) { wake(why); });
+    TTimeSource::Current().WakeAt(deadline_, [this](TTimeSource::Wake why) { wake(why); });
 }
 
-void TSecondTimer::wake(TimeSource::Wake why)
+void TSecondTimer::wake(TTimeSource::Wake why)
 {
     if (!active_)
         return;
-    const qint64 now = TimeSource::current().nowMSecs();
+    const qint64 now = TTimeSource::Current().NowMSecs();
     // A wake just before the second would show the old second again: wait for it.
     // A clock found more than a second behind the deadline was set back, by a
     // source that could not say so: refresh at once, as for a clock set.
-    if (why == TimeSource::Wake::Deadline && now < deadline_ && deadline_ - now <= 1000) {
+    if (why == TTimeSource::Wake::Deadline && now < deadline_ && deadline_ - now <= 1000) {
         arm();
         return;
     }
     // Armed before the handlers run, so a failing handler cannot stop the clock.
-    deadline_ = NextSecondDeadline(now).msecs;
+    deadline_ = NextSecondDeadline(now).Msecs;
     arm();
     emit timeout();
 }

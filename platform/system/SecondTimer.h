@@ -26,7 +26,7 @@ signals:
 
 private:
     void arm();
-    void wake(TimeSource::Wake why);
+    void wake(TTimeSource::Wake why);
 
     bool active_ = false;
     qint64 deadline_ = 0;

@@ -25,30 +25,30 @@ qint64 systemNow()
 class PendingWake
 {
 public:
-    void set(TimeSource::WakeFunction wake) { wake_ = std::move(wake); }
+    void set(TTimeSource::WakeFunction wake) { wake_ = std::move(wake); }
     void clear() { wake_ = nullptr; }
-    void call(TimeSource::Wake why)
+    void call(TTimeSource::Wake why)
     {
         if (auto wake = std::exchange(wake_, nullptr))
             wake(why);
     }
 
 private:
-    TimeSource::WakeFunction wake_;
+    TTimeSource::WakeFunction wake_;
 };
 
 // Sleeps until an absolute instant of CLOCK_REALTIME, so it wakes at the second
 // itself rather than some milliseconds either side of it, and the kernel cancels
 // the wait when the clock is set or the machine resumes.
-class TimerFdTimeSource final : public TimeSource
+class TimerFdTimeSource final : public TTimeSource
 {
 public:
     explicit TimerFdTimeSource(int fd) : fd_(fd) {}
     ~TimerFdTimeSource() override { ::close(fd_); }
 
-    qint64 nowMSecs() const override { return systemNow(); }
+    qint64 NowMSecs() const override { return systemNow(); }
 
-    void wakeAt(qint64 msecs, WakeFunction wake) override
+    void WakeAt(qint64 msecs, WakeFunction wake) override
     {
         // Made on first use, when the event loop it reports through exists.
         if (!notifier_) {
@@ -61,7 +61,7 @@ public:
             QTimer::singleShot(0, notifier_.get(), [this] { wake_.call(Wake::Deadline); });
     }
 
-    void cancelWake() override
+    void CancelWake() override
     {
         wake_.clear();
         const itimerspec off{};
@@ -85,7 +85,7 @@ private:
 
 // Where there is no timerfd: a millisecond timer on the monotonic clock. It cannot
 // hear the clock being set; the second timer notices on its next wake.
-class QTimerTimeSource final : public TimeSource
+class QTimerTimeSource final : public TTimeSource
 {
 public:
     QTimerTimeSource()
@@ -95,18 +95,18 @@ public:
         QObject::connect(&timer_, &QTimer::timeout, [this] { wake_.call(Wake::Deadline); });
     }
 
-    qint64 nowMSecs() const override { return systemNow(); }
+    qint64 NowMSecs() const override { return systemNow(); }
 
-    void wakeAt(qint64 msecs, WakeFunction wake) override
+    void WakeAt(qint64 msecs, WakeFunction wake) override
     {
         wake_.set(std::move(wake));
         // The clock reads in whole milliseconds: one more keeps the wake from
         // landing just before the instant.
-        const qint64 wait = msecs - nowMSecs() + 1;
+        const qint64 wait = msecs - NowMSecs() + 1;
         timer_.start(int(std::clamp<qint64>(wait, 0, 24 * 3600 * 1000)));
     }
 
-    void cancelWake() override
+    void CancelWake() override
     {
         timer_.stop();
         wake_.clear();
@@ -117,11 +117,11 @@ private:
     PendingWake wake_;
 };
 
-TimeSource* installed = nullptr;
+TTimeSource* installed = nullptr;
 
 } // namespace
 
-std::unique_ptr<TimeSource> CreateTimerFdTimeSource()
+std::unique_ptr<TTimeSource> CreateTimerFdTimeSource()
 {
     const int fd = timerfd_create(CLOCK_REALTIME, TFD_NONBLOCK | TFD_CLOEXEC);
     if (fd < 0)
@@ -129,23 +129,23 @@ std::unique_ptr<TimeSource> CreateTimerFdTimeSource()
     return std::make_unique<TimerFdTimeSource>(fd);
 }
 
-std::unique_ptr<TimeSource> CreateQTimerTimeSource()
+std::unique_ptr<TTimeSource> CreateQTimerTimeSource()
 {
     return std::make_unique<QTimerTimeSource>();
 }
 
-TimeSource& TimeSource::current()
+TTimeSource& TTimeSource::Current()
 {
     if (installed)
         return *installed;
-    static const std::unique_ptr<TimeSource> system = [] {
+    static const std::unique_ptr<TTimeSource> system = [] {
         auto source = CreateTimerFdTimeSource();
         return source ? std::move(source) : CreateQTimerTimeSource();
     }();
     return *system;
 }
 
-void TimeSource::install(TimeSource* source)
+void TTimeSource::Install(TTimeSource* source)
 {
     installed = source;
 }
@@ -170,7 +170,7 @@ itimerspec RealTimeExpiry(qint64 msecs)
     return when;
 }
 
-SecondDeadline NextSecondDeadline(qint64 msecs)
+TSecondDeadline NextSecondDeadline(qint64 msecs)
 {
     const qint64 second = NextSecondBoundary(msecs);
     return {second, RealTimeExpiry(second)};

@@ -10,7 +10,7 @@
 
 // The one way the program reads the real-time clock and waits for it. Tests put a
 // source of their own in its place to show any time or step the clock.
-class TimeSource
+class TTimeSource
 {
 public:
     // Why a wake came: its instant was reached, or the clock was set (or the
@@ -22,28 +22,28 @@ public:
     };
     using WakeFunction = std::function<void(Wake)>;
 
-    virtual ~TimeSource() = default;
+    virtual ~TTimeSource() = default;
 
     // Milliseconds since the epoch, UTC.
-    virtual qint64 nowMSecs() const = 0;
+    virtual qint64 NowMSecs() const = 0;
 
     // Calls wake once, through the event loop, at (never before) the instant msecs
     // of the real-time clock, or earlier with Wake::ClockSet when the clock is set.
     // Replaces any earlier request.
-    virtual void wakeAt(qint64 msecs, WakeFunction wake) = 0;
-    virtual void cancelWake() = 0;
+    virtual void WakeAt(qint64 msecs, WakeFunction wake) = 0;
+    virtual void CancelWake() = 0;
 
     // The source in use: the system's unless one was installed.
-    static TimeSource& current();
+    static TTimeSource& Current();
     // Installs source (not owned); nullptr goes back to the system's.
-    static void install(TimeSource* source);
+    static void Install(TTimeSource* source);
 };
 
 // The system's sources: a timerfd on the real-time clock that also hears the clock
 // being set (nullptr where the kernel has none), and a precise QTimer that hears
 // nothing of it.
-std::unique_ptr<TimeSource> CreateTimerFdTimeSource();
-std::unique_ptr<TimeSource> CreateQTimerTimeSource();
+std::unique_ptr<TTimeSource> CreateTimerFdTimeSource();
+std::unique_ptr<TTimeSource> CreateQTimerTimeSource();
 
 // The first whole second strictly after msecs.
 qint64 NextSecondBoundary(qint64 msecs);
@@ -55,9 +55,9 @@ itimerspec RealTimeExpiry(qint64 msecs);
 
 // What the second timer waits for from the instant msecs: the next whole second,
 // and that second as the real-time timer's expiry.
-struct SecondDeadline
+struct TSecondDeadline
 {
-    qint64 msecs;
-    itimerspec expiry;
+    qint64 Msecs;
+    itimerspec Expiry;
 };
-SecondDeadline NextSecondDeadline(qint64 msecs);
+TSecondDeadline NextSecondDeadline(qint64 msecs);

@@ -96,8 +96,8 @@ QColor systemColor(int n, const QPalette& p)
 TColor StringToColor(const QString& text)
 {
     for (const TColorIdent& ident : ColorIdents)
-        if (equalsIgnoringAsciiCase(text, ident.name))
-            return ident.value;
+        if (equalsIgnoringAsciiCase(text, ident.Name))
+            return ident.Value;
     if (const auto value = ParseInt32(text, HexPrefix::DollarOnly))
         return *value;
     throw EError(QStringLiteral("'%1' is not a valid integer value").arg(text));
@@ -106,8 +106,8 @@ TColor StringToColor(const QString& text)
 QString ColorToString(TColor color)
 {
     for (const TColorIdent& ident : ColorIdents)
-        if (ident.value == color)
-            return QString::fromLatin1(ident.name);
+        if (ident.Value == color)
+            return QString::fromLatin1(ident.Name);
     return QStringLiteral("$%1").arg(std::uint32_t(color), 8, 16, QLatin1Char('0')).toUpper();
 }
 

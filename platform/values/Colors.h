@@ -28,8 +28,8 @@ constexpr TColor clBtnFace = SystemColor(15);
 // The 16 named colours and the system colours, in the order name lookups search them.
 struct TColorIdent
 {
-    TColor value;
-    const char* name;
+    TColor Value;
+    const char* Name;
 };
 constexpr int ColorIdentCount = 42;
 constexpr int NamedColorCount = 16; // the first rows: the colours offered by name

@@ -15,7 +15,7 @@ public:
     explicit EError(const QString& message)
         : std::runtime_error(message.toStdString()), message_(message)
     {}
-    const QString& message() const { return message_; }
+    const QString& Message() const { return message_; }
 
 private:
     QString message_;

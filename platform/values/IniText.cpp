@@ -117,7 +117,7 @@ bool findSection(QByteArrayView file, const std::vector<Line>& lines, QByteArray
 
 } // namespace
 
-std::optional<QByteArray> read(QByteArrayView file, QByteArrayView section, QByteArrayView key)
+std::optional<QByteArray> Read(QByteArrayView file, QByteArrayView section, QByteArrayView key)
 {
     const std::vector<Line> lines = splitLines(file);
     size_t header, stop;
@@ -135,7 +135,7 @@ std::optional<QByteArray> read(QByteArrayView file, QByteArrayView section, QByt
     return std::nullopt;
 }
 
-QByteArray write(QByteArrayView file, QByteArrayView section, QByteArrayView key,
+QByteArray Write(QByteArrayView file, QByteArrayView section, QByteArrayView key,
                  QByteArrayView value)
 {
     const std::vector<Line> lines = splitLines(file);

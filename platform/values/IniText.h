@@ -13,12 +13,12 @@ namespace IniText {
 
 // The value of key in the first section named section (both ASCII case-insensitive),
 // trimmed and with one outer pair of matching quotes removed; nothing when absent.
-std::optional<QByteArray> read(QByteArrayView file, QByteArrayView section, QByteArrayView key);
+std::optional<QByteArray> Read(QByteArrayView file, QByteArrayView section, QByteArrayView key);
 
 // The file with key set to value: its line replaced in place, or added after the
 // section's last non-blank line, or a new section appended at the end.
 // value must not hold a line break.
-QByteArray write(QByteArrayView file, QByteArrayView section, QByteArrayView key,
+QByteArray Write(QByteArrayView file, QByteArrayView section, QByteArrayView key,
                  QByteArrayView value);
 
 } // namespace IniText

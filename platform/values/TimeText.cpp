@@ -44,13 +44,13 @@ bool isLetter(const FormatChar& f, QStringView letters)
 
 } // namespace
 
-TimeFields TimeFieldsFromFormat(QStringView format, const QString& am, const QString& pm)
+TTimeFields TimeFieldsFromFormat(QStringView format, const QString& am, const QString& pm)
 {
-    TimeFields f;
+    TTimeFields f;
     if (!am.isEmpty())
-        f.am = am;
+        f.Am = am;
     if (!pm.isEmpty())
-        f.pm = pm;
+        f.Pm = pm;
 
     const QList<FormatChar> chars = scan(format);
     qsizetype hour = 0;
@@ -60,24 +60,24 @@ TimeFields TimeFieldsFromFormat(QStringView format, const QString& am, const QSt
         return f;
 
     const QChar letter = chars[hour].c;
-    f.twentyFourHour = letter == u'H';
+    f.TwentyFourHour = letter == u'H';
     qsizetype run = hour;
     while (run < chars.size() && isLetter(chars[run], QStringView(&letter, 1)))
         ++run;
-    f.leadingZero = run - hour >= 2;
+    f.LeadingZero = run - hour >= 2;
 
     QString separator;
     qsizetype next = run;
     for (; next < chars.size() && !isLetter(chars[next], u"hHms"); ++next)
         separator += chars[next].c;
     if (!separator.isEmpty() && next < chars.size())
-        f.separator = separator;
+        f.Separator = separator;
 
     // Qt's AM/PM letters, and the day-period letters of the locale data (zh_TW
     // writes "Bh:mm").
     for (qsizetype i = 0; i < hour; ++i) {
         if (isLetter(chars[i], u"AaBb")) {
-            f.designatorFirst = true;
+            f.DesignatorFirst = true;
             break;
         }
     }
@@ -104,32 +104,32 @@ QLocale SystemTimeLocale()
     return QLocale(QString::fromLatin1(name));
 }
 
-TimeFields TimeFieldsFromLocale(const QLocale& locale)
+TTimeFields TimeFieldsFromLocale(const QLocale& locale)
 {
     if (locale.language() == QLocale::C)
-        return TimeFields{};
+        return TTimeFields{};
     return TimeFieldsFromFormat(locale.timeFormat(QLocale::ShortFormat), locale.amText(),
                                 locale.pmText());
 }
 
-QString FormatTimeText(const QTime& time, const TimeFields& f)
+QString FormatTimeText(const QTime& time, const TTimeFields& f)
 {
     int hour = time.hour();
-    if (!f.twentyFourHour) {
+    if (!f.TwentyFourHour) {
         hour %= 12;
         if (hour == 0)
             hour = 12;
     }
-    QString text = f.leadingZero ? QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'))
+    QString text = f.LeadingZero ? QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'))
                                  : QString::number(hour);
-    text += f.separator;
+    text += f.Separator;
     text += QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
-    text += f.separator;
+    text += f.Separator;
     text += QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0'));
-    if (f.twentyFourHour)
+    if (f.TwentyFourHour)
         return text;
-    const QString& designator = time.hour() < 12 ? f.am : f.pm;
-    return f.designatorFirst ? designator + u' ' + text : text + u' ' + designator;
+    const QString& designator = time.hour() < 12 ? f.Am : f.Pm;
+    return f.DesignatorFirst ? designator + u' ' + text : text + u' ' + designator;
 }
 
 char16_t* TimeTextBuffer::room(qsizetype size)
@@ -141,18 +141,18 @@ char16_t* TimeTextBuffer::room(qsizetype size)
     return reinterpret_cast<char16_t*>(spill_.data());
 }
 
-QStringView WriteTimeText(int hour, int minute, int second, const TimeFields& f,
+QStringView WriteTimeText(int hour, int minute, int second, const TTimeFields& f,
                           TimeTextBuffer& buffer)
 {
     int shown = hour;
-    if (!f.twentyFourHour) {
+    if (!f.TwentyFourHour) {
         shown %= 12;
         if (shown == 0)
             shown = 12;
     }
-    const bool twoDigitHour = f.leadingZero || shown >= 10;
-    const QString* designator = f.twentyFourHour ? nullptr : hour < 12 ? &f.am : &f.pm;
-    const qsizetype size = (twoDigitHour ? 2 : 1) + 2 * f.separator.size() + 4 +
+    const bool twoDigitHour = f.LeadingZero || shown >= 10;
+    const QString* designator = f.TwentyFourHour ? nullptr : hour < 12 ? &f.Am : &f.Pm;
+    const qsizetype size = (twoDigitHour ? 2 : 1) + 2 * f.Separator.size() + 4 +
                            (designator ? 1 + designator->size() : 0);
 
     char16_t* const text = buffer.room(size);
@@ -162,7 +162,7 @@ QStringView WriteTimeText(int hour, int minute, int second, const TimeFields& f,
         *p++ = char16_t(u'0' + v / 10);
         *p++ = char16_t(u'0' + v % 10);
     };
-    if (designator && f.designatorFirst) {
+    if (designator && f.DesignatorFirst) {
         put(*designator);
         *p++ = u' ';
     }
@@ -170,11 +170,11 @@ QStringView WriteTimeText(int hour, int minute, int second, const TimeFields& f,
         twoDigits(shown);
     else
         *p++ = char16_t(u'0' + shown);
-    put(f.separator);
+    put(f.Separator);
     twoDigits(minute);
-    put(f.separator);
+    put(f.Separator);
     twoDigits(second);
-    if (designator && !f.designatorFirst) {
+    if (designator && !f.DesignatorFirst) {
         *p++ = u' ';
         put(*designator);
     }

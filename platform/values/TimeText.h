@@ -11,20 +11,20 @@ class QTime;
 
 // The locale's time settings the clock text is built from. The defaults are the
 // ones used where the locale gives no value.
-struct TimeFields
+struct TTimeFields
 {
-    bool leadingZero = false;
-    QString separator = QStringLiteral(":");
-    bool twentyFourHour = false;
-    bool designatorFirst = false;
-    QString am = QStringLiteral("am");
-    QString pm = QStringLiteral("pm");
+    bool LeadingZero = false;
+    QString Separator = QStringLiteral(":");
+    bool TwentyFourHour = false;
+    bool DesignatorFirst = false;
+    QString Am = QStringLiteral("am");
+    QString Pm = QStringLiteral("pm");
 
-    bool operator==(const TimeFields&) const = default;
+    bool operator==(const TTimeFields&) const = default;
 };
 
 // Fields from a Qt time format such as "h:mm AP", ignoring text in single quotes.
-TimeFields TimeFieldsFromFormat(QStringView format, const QString& am, const QString& pm);
+TTimeFields TimeFieldsFromFormat(QStringView format, const QString& am, const QString& pm);
 
 // The locale the user's environment asks for times (LC_ALL, else LC_TIME, else LANG),
 // as QLocale::system() finds it at start-up, but read afresh on every call so that
@@ -32,10 +32,10 @@ TimeFields TimeFieldsFromFormat(QStringView format, const QString& am, const QSt
 QLocale SystemTimeLocale();
 
 // Fields of a locale's short time format; the C locale has none, so gives the defaults.
-TimeFields TimeFieldsFromLocale(const QLocale& locale);
+TTimeFields TimeFieldsFromLocale(const QLocale& locale);
 
 // Hours, minutes and seconds as the fields write them, such as "2:05:09 pm".
-QString FormatTimeText(const QTime& time, const TimeFields& fields);
+QString FormatTimeText(const QTime& time, const TTimeFields& fields);
 
 // Room for the clock text, used again by every call so that writing the text each
 // second allocates nothing. A text longer than the room (long designators or
@@ -54,5 +54,5 @@ private:
 
 // The same text as FormatTimeText() for hour (0-23), minute and second, written
 // into buffer; the view is good until buffer is written again.
-QStringView WriteTimeText(int hour, int minute, int second, const TimeFields& fields,
+QStringView WriteTimeText(int hour, int minute, int second, const TTimeFields& fields,
                           TimeTextBuffer& buffer);

@@ -22,7 +22,7 @@ void TApplication::HandleException(std::exception_ptr error)
     try {
         std::rethrow_exception(error);
     } catch (const EError& e) {
-        ShowError(e.message());
+        ShowError(e.Message());
     } catch (const std::exception& e) {
         ShowError(QString::fromLocal8Bit(e.what()));
     } catch (...) {

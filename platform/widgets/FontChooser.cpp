@@ -139,7 +139,7 @@ TFontChooser::TFontChooser(QWidget* parent) : QDialog(parent)
     ColorBox = new QComboBox(effects);
     ColorBox->setObjectName(QStringLiteral("ColorBox"));
     for (int i = 0; i < NamedColorCount; ++i)
-        ColorBox->addItem(QString::fromLatin1(ColorIdents[i].name + 2), ColorIdents[i].value);
+        ColorBox->addItem(QString::fromLatin1(ColorIdents[i].Name + 2), ColorIdents[i].Value);
     labelColor->setBuddy(ColorBox);
     auto* effectsLayout = new QVBoxLayout(effects);
     effectsLayout->addWidget(StrikeOut);

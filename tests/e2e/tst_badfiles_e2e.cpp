@@ -211,7 +211,7 @@ void TestBadFilesE2E::badFile()
         QVERIFY2(saved.contains(part), part.left(80).constData());
     QVERIFY(saved.contains("ProgramName=Tolvo.exe"));
     QVERIFY(!saved.contains(QByteArray(1024, 'A')));
-    QCOMPARE(FileFaults::Entries(config.folder()), QStringList({"Tolvo.ini", "Tolvo.ini.lock"}));
+    QCOMPARE(FileFaults::entries(config.folder()), QStringList({"Tolvo.ini", "Tolvo.ini.lock"}));
 }
 
 void TestBadFilesE2E::offEveryScreen_data()
@@ -350,7 +350,7 @@ void TestBadFilesE2E::saveRefused()
     QVERIFY(QDir().mkdir(folder));
     // A small file system of the test's own, so that it can be filled and flagged.
     const Unmount unmount(folder);
-    const bool ownFileSystem = FileFaults::CanMount();
+    const bool ownFileSystem = FileFaults::canMount();
     if (ownFileSystem)
         QVERIFY(mountAt(folder, "tmpfs", "tmpfs", 0, "size=256k"));
     const QByteArray old = "; mine\n" + Saving + "MainColor=255\n";
@@ -365,7 +365,7 @@ void TestBadFilesE2E::saveRefused()
                                                      : Fault::ReadOnly;
     Clock clock(folder);
     FileFaults::Injector injector;
-    if (fault != "missing" && FileFaults::Refusal::NeedsInjector(kind, folder, ownFileSystem))
+    if (fault != "missing" && FileFaults::Refusal::needsInjector(kind, folder, ownFileSystem))
         injector.addTo(clock.environment());
     const auto w = clock.open(20000);
     QVERIFY(w);
@@ -391,7 +391,7 @@ void TestBadFilesE2E::saveRefused()
         QSKIP("no means to make this fault here");
     qInfo("made by %s", qPrintable(refusal.means()));
     QVERIFY(refusal.ok());
-    const QStringList before = FileFaults::Entries(folder);
+    const QStringList before = FileFaults::entries(folder);
 
     closeByFrame(*w);
     QVERIFY(dismissErrorBox(clock, *w));
@@ -403,7 +403,7 @@ void TestBadFilesE2E::saveRefused()
     f.close();
     // The failed save may have made the lock file "Tolvo.ini.lock"; it stays on
     // purpose and is no temporary file. Nothing else is new.
-    QStringList after = FileFaults::Entries(folder);
+    QStringList after = FileFaults::entries(folder);
     after.removeAll("Tolvo.ini.lock");
     QCOMPARE(after, before);
 
@@ -417,7 +417,7 @@ void TestBadFilesE2E::saveRefused()
 
 int main(int argc, char** argv)
 {
-    FileFaults::EnterPrivateMountNamespace();
+    FileFaults::enterPrivateMountNamespace();
     QApplication app(argc, argv);
     TestBadFilesE2E tc;
     QTEST_SET_MAIN_SOURCE_PATH

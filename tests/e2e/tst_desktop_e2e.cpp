@@ -178,7 +178,7 @@ void TestDesktopE2E::failingSaveOnCloseKeepsClock()
     Clock clock(config.folder());
     // An immutable folder takes no temporary file, even from root.
     FileFaults::Injector injector;
-    if (FileFaults::Refusal::NeedsInjector(Fault::ImmutableFolder, config.folder(), false))
+    if (FileFaults::Refusal::needsInjector(Fault::ImmutableFolder, config.folder(), false))
         injector.addTo(clock.environment());
     const auto w = startClock(clock);
     QVERIFY(w);

@@ -77,7 +77,7 @@ void TestSaveNow::refusedSaveReportedAndNothingLeaks()
     options.show();
     options.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&options));
-    const QStringList entries = FileFaults::Entries(config.folder());
+    const QStringList entries = FileFaults::entries(config.folder());
 
     FileFaults::Injector injector;
     FileFaults::Refusal refusing(FileFaults::Fault::ImmutableFolder, config.folder(), false,
@@ -108,13 +108,13 @@ void TestSaveNow::refusedSaveReportedAndNothingLeaks()
     }
     QCOMPARE(leaksNow(), 0);
     QCOMPARE(config.readIni(), before);
-    QCOMPARE(FileFaults::Entries(config.folder()), entries);
+    QCOMPARE(FileFaults::entries(config.folder()), entries);
 }
 
 int main(int argc, char** argv)
 {
     // Where the folder cannot be flagged, the refusal is injected into this process.
-    FileFaults::Injector::PreloadIntoThisProcess(argv);
+    FileFaults::Injector::preloadIntoThisProcess(argv);
     TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Tolvo Clock"));
     TestSaveNow tc;

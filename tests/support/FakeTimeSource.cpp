@@ -5,21 +5,21 @@
 
 FakeTimeSource::FakeTimeSource(const QDateTime& start) : now_(start.toMSecsSinceEpoch())
 {
-    TimeSource::install(this);
+    TTimeSource::Install(this);
 }
 
 FakeTimeSource::~FakeTimeSource()
 {
-    TimeSource::install(nullptr);
+    TTimeSource::Install(nullptr);
 }
 
-void FakeTimeSource::wakeAt(qint64 msecs, WakeFunction wake)
+void FakeTimeSource::WakeAt(qint64 msecs, WakeFunction wake)
 {
     deadline_ = msecs;
     wake_ = std::move(wake);
 }
 
-void FakeTimeSource::cancelWake()
+void FakeTimeSource::CancelWake()
 {
     wake_ = nullptr;
 }

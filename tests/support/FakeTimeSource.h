@@ -8,15 +8,15 @@
 #include <QDateTime>
 
 // A clock the test sets and steps. Installed for its lifetime.
-class FakeTimeSource final : public TimeSource
+class FakeTimeSource final : public TTimeSource
 {
 public:
     explicit FakeTimeSource(const QDateTime& start);
     ~FakeTimeSource() override;
 
-    qint64 nowMSecs() const override { return now_; }
-    void wakeAt(qint64 msecs, WakeFunction wake) override;
-    void cancelWake() override;
+    qint64 NowMSecs() const override { return now_; }
+    void WakeAt(qint64 msecs, WakeFunction wake) override;
+    void CancelWake() override;
 
     void setNow(const QDateTime& t) { now_ = t.toMSecsSinceEpoch(); }
     void setNowMSecs(qint64 msecs) { now_ = msecs; }

@@ -38,14 +38,14 @@ bool writeProcFile(const char* path, const QByteArray& text)
 // capability, on a file system that has the flag.
 bool immutableWorks(const QString& path)
 {
-    if (!SetImmutable(path, true))
+    if (!setImmutable(path, true))
         return false;
-    return SetImmutable(path, false);
+    return setImmutable(path, false);
 }
 
 } // namespace
 
-bool SetImmutable(const QString& path, bool on)
+bool setImmutable(const QString& path, bool on)
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -58,7 +58,7 @@ bool SetImmutable(const QString& path, bool on)
     return ok;
 }
 
-bool FillDisk(const QString& folder)
+bool fillDisk(const QString& folder)
 {
     QFile f(folder + "/filler");
     if (!f.open(QIODevice::WriteOnly))
@@ -69,7 +69,7 @@ bool FillDisk(const QString& folder)
     return f.error() != QFileDevice::NoError;
 }
 
-QStringList Entries(const QString& folder)
+QStringList entries(const QString& folder)
 {
     QStringList names = QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
                                                QDir::NoDotAndDotDot);
@@ -77,7 +77,7 @@ QStringList Entries(const QString& folder)
     return names;
 }
 
-bool EnterPrivateMountNamespace()
+bool enterPrivateMountNamespace()
 {
     const uid_t uid = ::geteuid();
     const gid_t gid = ::getegid();
@@ -110,7 +110,7 @@ bool EnterPrivateMountNamespace()
     return true;
 }
 
-bool CanMount()
+bool canMount()
 {
     return privateMounts;
 }
@@ -144,24 +144,24 @@ bool Mount::unmount()
     return ::umount2(target_.constData(), MNT_DETACH) == 0;
 }
 
-QString Injector::Library()
+QString Injector::library()
 {
     return QStringLiteral(TOLVO_FAULTSHIM);
 }
 
-bool Injector::InThisProcess()
+bool Injector::inThisProcess()
 {
     QFile maps("/proc/self/maps");
     if (!maps.open(QIODevice::ReadOnly))
         return false;
-    return maps.readAll().contains(QFile::encodeName(Library()));
+    return maps.readAll().contains(QFile::encodeName(library()));
 }
 
 namespace {
 
 QByteArray withPreload(const QByteArray& old)
 {
-    const QByteArray lib = QFile::encodeName(Injector::Library());
+    const QByteArray lib = QFile::encodeName(Injector::library());
     return old.isEmpty() ? lib : lib + ' ' + old;
 }
 
@@ -174,9 +174,9 @@ QByteArray withAsanOrder(const QByteArray& old)
 
 } // namespace
 
-void Injector::PreloadIntoThisProcess(char** argv)
+void Injector::preloadIntoThisProcess(char** argv)
 {
-    if (InThisProcess() || !QFile::exists(Library()))
+    if (inThisProcess() || !QFile::exists(library()))
         return;
     ::setenv("LD_PRELOAD", withPreload(qgetenv("LD_PRELOAD")).constData(), 1);
     ::setenv("ASAN_OPTIONS", withAsanOrder(qgetenv("ASAN_OPTIONS")).constData(), 1);
@@ -186,14 +186,14 @@ void Injector::PreloadIntoThisProcess(char** argv)
 
 Injector::Injector() : control_(dir_.path() + "/faults")
 {
-    if (InThisProcess())
+    if (inThisProcess())
         qputenv("TOLVO_FAULTS", QFile::encodeName(control_));
 }
 
 Injector::~Injector()
 {
     clear();
-    if (InThisProcess())
+    if (inThisProcess())
         qunsetenv("TOLVO_FAULTS");
 }
 
@@ -221,13 +221,13 @@ bool Injector::clear()
     return !QFile::exists(control_) || QFile::remove(control_);
 }
 
-bool Refusal::NeedsInjector(Fault fault, const QString& folder, bool ownFileSystem)
+bool Refusal::needsInjector(Fault fault, const QString& folder, bool ownFileSystem)
 {
     switch (fault) {
     case Fault::FullDisk:
         return !ownFileSystem;
     case Fault::ReadOnly:
-        return !CanMount();
+        return !canMount();
     case Fault::ImmutableFile:
     case Fault::ImmutableFolder:
         return !immutableWorks(folder);
@@ -239,11 +239,11 @@ Refusal::Refusal(Fault fault, const QString& folder, bool ownFileSystem, Injecto
     : fault_(fault), folder_(folder), injector_(injector)
 {
     const QString ini = folder + "/Tolvo.ini";
-    if (!NeedsInjector(fault, folder, ownFileSystem)) {
+    if (!needsInjector(fault, folder, ownFileSystem)) {
         switch (fault) {
         case Fault::FullDisk:
             means_ = "its own small tmpfs, filled";
-            ok_ = FillDisk(folder);
+            ok_ = fillDisk(folder);
             break;
         case Fault::ReadOnly:
             means_ = "a read-only bind mount";
@@ -252,16 +252,16 @@ Refusal::Refusal(Fault fault, const QString& folder, bool ownFileSystem, Injecto
             break;
         case Fault::ImmutableFile:
             means_ = "the immutable flag on the file";
-            ok_ = SetImmutable(ini, true);
+            ok_ = setImmutable(ini, true);
             break;
         case Fault::ImmutableFolder:
             means_ = "the immutable flag on the folder";
-            ok_ = SetImmutable(folder, true);
+            ok_ = setImmutable(folder, true);
             break;
         }
         return;
     }
-    if (!QFile::exists(Injector::Library()))
+    if (!QFile::exists(Injector::library()))
         return; // no means at all: means() stays empty
     injected_ = true;
     switch (fault) {
@@ -302,9 +302,9 @@ bool Refusal::lift()
     case Fault::ReadOnly:
         return readOnly_->unmount();
     case Fault::ImmutableFile:
-        return SetImmutable(folder_ + "/Tolvo.ini", false);
+        return setImmutable(folder_ + "/Tolvo.ini", false);
     case Fault::ImmutableFolder:
-        return SetImmutable(folder_, false);
+        return setImmutable(folder_, false);
     }
     return false;
 }

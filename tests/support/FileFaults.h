@@ -26,22 +26,22 @@ enum class Fault
 };
 
 // Sets or clears the immutable flag (chattr +i) on a file or folder.
-bool SetImmutable(const QString& path, bool on);
+bool setImmutable(const QString& path, bool on);
 
 // Fills the file system holding folder (with "filler") until a write fails for want of space.
-bool FillDisk(const QString& folder);
+bool fillDisk(const QString& folder);
 
 // Every name in the folder, hidden ones too, sorted.
-QStringList Entries(const QString& folder);
+QStringList entries(const QString& folder);
 
 // Moves this process into a mount namespace of its own, so its mounts are seen by
 // nothing else on the machine: as root a plain one, as another user one inside a
 // user namespace of its own (where the kernel allows that). Must run before any
 // thread starts. Prints why and returns false when there is none to be had; the
 // process then mounts nothing.
-bool EnterPrivateMountNamespace();
+bool enterPrivateMountNamespace();
 // Whether the call above succeeded.
-bool CanMount();
+bool canMount();
 
 // Mounts a file system of type on target for the scope, or binds source there.
 class Mount
@@ -68,11 +68,11 @@ public:
     Injector();
     ~Injector();
     // The library, and whether this process has it loaded.
-    static QString Library();
-    static bool InThisProcess();
+    static QString library();
+    static bool inThisProcess();
     // Runs this program again with the library preloaded, unless it is already;
     // call first thing in main().
-    static void PreloadIntoThisProcess(char** argv);
+    static void preloadIntoThisProcess(char** argv);
     // What a child process needs in its environment to have the library.
     void addTo(QProcessEnvironment& env) const;
     bool refuse(const QString& rule, const QString& path);
@@ -96,7 +96,7 @@ public:
     Refusal(const Refusal&) = delete;
     Refusal& operator=(const Refusal&) = delete;
     // Whether the fault will be injected rather than made by the kernel.
-    static bool NeedsInjector(Fault fault, const QString& folder, bool ownFileSystem);
+    static bool needsInjector(Fault fault, const QString& folder, bool ownFileSystem);
     bool ok() const { return ok_; }
     QString means() const { return means_; }
     bool lift();

@@ -8,7 +8,7 @@
 
 // The two settings that the save-loop driver writes, 'A' and 'B'; every value
 // differs, and so do the lengths of the lines.
-inline void UseSaveLoopRecord(char which, FakeClockWindow& window)
+inline void useSaveLoopRecord(char which, FakeClockWindow& window)
 {
     Settings = TSettings();
     window.state = TWindowState::Normal;

@@ -43,7 +43,7 @@ int main(int argc, char** argv)
             return 2;
     }
     for (long i = 0; count < 0 || i < count; ++i) {
-        UseSaveLoopRecord(records[size_t(i) % n], window);
+        useSaveLoopRecord(records[size_t(i) % n], window);
         const long long start = together ? monotonicNs() : 0;
         SaveSettings();
         if (together) {

@@ -78,7 +78,7 @@ QString saveError()
     try {
         SaveSettings();
     } catch (const EError& e) {
-        return e.message();
+        return e.Message();
     }
     return {};
 }

@@ -155,7 +155,7 @@ void TestColors::nameToColorFails()
         const TColor c = StringToColor(text);
         QFAIL(qPrintable(QStringLiteral("no error; got %1").arg(c)));
     } catch (const EError& e) {
-        QCOMPARE(e.message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
+        QCOMPARE(e.Message(), QStringLiteral("'%1' is not a valid integer value").arg(text));
     }
 }
 

@@ -130,7 +130,7 @@ void fill(const TempConfig& config)
 
 void TestFaultShim::initTestCase()
 {
-    QVERIFY2(FileFaults::Injector::InThisProcess(), qPrintable(FileFaults::Injector::Library()));
+    QVERIFY2(FileFaults::Injector::inThisProcess(), qPrintable(FileFaults::Injector::library()));
 }
 
 void TestFaultShim::refusesAsTheKernelDoes_data()
@@ -172,12 +172,12 @@ void TestFaultShim::refusesAsTheKernelDoes()
     {
         TempConfig config;
         std::optional<FileFaults::Mount> tmpfs;
-        if (FileFaults::CanMount()) {
+        if (FileFaults::canMount()) {
             tmpfs.emplace(config.folder(), "tmpfs", "size=256k");
             QVERIFY(tmpfs->ok());
         }
         fill(config);
-        if (FileFaults::Refusal::NeedsInjector(fault, config.folder(), tmpfs.has_value())) {
+        if (FileFaults::Refusal::needsInjector(fault, config.folder(), tmpfs.has_value())) {
             qInfo("the kernel cannot make this fault here: the library alone");
         } else {
             FileFaults::Injector unused;
@@ -211,8 +211,8 @@ void TestFaultShim::refusesAsTheKernelDoes()
 
 int main(int argc, char** argv)
 {
-    FileFaults::Injector::PreloadIntoThisProcess(argv);
-    FileFaults::EnterPrivateMountNamespace();
+    FileFaults::Injector::preloadIntoThisProcess(argv);
+    FileFaults::enterPrivateMountNamespace();
     QCoreApplication app(argc, argv);
     TestFaultShim tc;
     QTEST_SET_MAIN_SOURCE_PATH

@@ -93,7 +93,7 @@ void TestIniText::read()
     QFETCH(QByteArray, key);
     QFETCH(bool, found);
     QFETCH(QByteArray, value);
-    const std::optional<QByteArray> got = IniText::read(file, section, key);
+    const std::optional<QByteArray> got = IniText::Read(file, section, key);
     QCOMPARE(got.has_value(), found);
     if (found)
         QCOMPARE(*got, value);
@@ -158,18 +158,18 @@ void TestIniText::write()
     QFETCH(QByteArray, key);
     QFETCH(QByteArray, value);
     QFETCH(QByteArray, after);
-    const QByteArray written = IniText::write(before, section, key, value);
+    const QByteArray written = IniText::Write(before, section, key, value);
     QCOMPARE(written, after);
-    QCOMPARE(IniText::read(written, section, key).value_or("<missing>"), value);
+    QCOMPARE(IniText::Read(written, section, key).value_or("<missing>"), value);
 }
 
 void TestIniText::writeTwiceIsWriteOnce()
 {
     const QByteArray file("; c\r\n[A]\r\nX=1\r\n\r\n[B]\r\n");
-    const QByteArray once = IniText::write(file, "B", "Y", "2");
-    QCOMPARE(IniText::write(once, "B", "Y", "2"), once);
-    const QByteArray other = IniText::write(once, "C", "Z", "3");
-    QCOMPARE(IniText::write(other, "C", "Z", "3"), other);
+    const QByteArray once = IniText::Write(file, "B", "Y", "2");
+    QCOMPARE(IniText::Write(once, "B", "Y", "2"), once);
+    const QByteArray other = IniText::Write(once, "C", "Z", "3");
+    QCOMPARE(IniText::Write(other, "C", "Z", "3"), other);
 }
 
 QTEST_APPLESS_MAIN(TestIniText)

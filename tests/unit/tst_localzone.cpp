@@ -19,7 +19,7 @@ namespace {
 const qint64 Summer = QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
 const qint64 Winter = QDateTime(QDate(2024, 1, 15), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
 
-const TimeFields Fields{.leadingZero = true, .twentyFourHour = true};
+const TTimeFields Fields{.LeadingZero = true, .TwentyFourHour = true};
 
 QString localText(qint64 msecs)
 {

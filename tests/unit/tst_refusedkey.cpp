@@ -86,7 +86,7 @@ void TestRefusedKey::keysBeforeWrittenThenStops()
         SaveSettings();
         QFAIL("the save did not report the refused key");
     } catch (const EError& e) {
-        QCOMPARE(e.message(), QStringLiteral("Unable to write to Tolvo.ini"));
+        QCOMPARE(e.Message(), QStringLiteral("Unable to write to Tolvo.ini"));
     }
     QCOMPARE(config.readIni(), after);
     QVERIFY2(log.has({"MainFont", "line break"}), log.text());

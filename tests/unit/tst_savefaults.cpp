@@ -61,7 +61,7 @@ void TestSaveFaults::refused()
     TempConfig config;
     // A small file system of the test's own, so that it can be filled and flagged.
     std::optional<FileFaults::Mount> tmpfs;
-    if (FileFaults::CanMount()) {
+    if (FileFaults::canMount()) {
         tmpfs.emplace(config.folder(), "tmpfs", "size=256k");
         QVERIFY(tmpfs->ok());
     }
@@ -75,7 +75,7 @@ void TestSaveFaults::refused()
         QSKIP("no means to make this fault here");
     qInfo("made by %s", qPrintable(refusal.means()));
     QVERIFY(refusal.ok());
-    const QStringList before = FileFaults::Entries(config.folder());
+    const QStringList before = FileFaults::entries(config.folder());
 
     Settings.MainColor = clRed;
     Settings.MainFont = QStringLiteral("Liberation Sans");
@@ -85,14 +85,14 @@ void TestSaveFaults::refused()
         try {
             SaveSettings();
         } catch (const EError& e) {
-            error = e.message();
+            error = e.Message();
         }
         QVERIFY2(log.has({"failed for", config.folder(), reason}), log.text());
     }
     QCOMPARE(error, QStringLiteral("Unable to write to Tolvo.ini"));
     QCOMPARE(config.readIni(), old);
     // The lock file beside the settings file is kept on purpose; it is no temporary file.
-    QCOMPARE(FileFaults::Entries(config.folder()), before);
+    QCOMPARE(FileFaults::entries(config.folder()), before);
     QVERIFY(before.contains("Tolvo.ini.lock"));
 
     // Once the fault is gone, the next save works.
@@ -103,8 +103,8 @@ void TestSaveFaults::refused()
 
 int main(int argc, char** argv)
 {
-    FileFaults::Injector::PreloadIntoThisProcess(argv);
-    FileFaults::EnterPrivateMountNamespace();
+    FileFaults::Injector::preloadIntoThisProcess(argv);
+    FileFaults::enterPrivateMountNamespace();
     TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Tolvo Clock"));
     TestSaveFaults tc;

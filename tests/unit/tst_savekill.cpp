@@ -84,13 +84,13 @@ void TestSaveKill::initTestCase()
 {
     TempConfig config;
     FakeClockWindow window;
-    UseSaveLoopRecord('A', window);
+    useSaveLoopRecord('A', window);
     SaveSettings();
     fileA_ = config.readIni();
-    UseSaveLoopRecord('B', window);
+    useSaveLoopRecord('B', window);
     SaveSettings();
     fileB_ = config.readIni();
-    UseSaveLoopRecord('A', window);
+    useSaveLoopRecord('A', window);
     SaveSettings();
     QCOMPARE(config.readIni(), fileA_);
     QVERIFY(fileA_ != fileB_);
@@ -202,7 +202,7 @@ void TestSaveKill::stuckLockHolderBoundsTheWait()
     QCOMPARE(holder.readLine(), QByteArray("held\n"));
 
     FakeClockWindow window;
-    UseSaveLoopRecord('B', window);
+    useSaveLoopRecord('B', window);
     QString error;
     FileLog log;
     QElapsedTimer clock;
@@ -210,7 +210,7 @@ void TestSaveKill::stuckLockHolderBoundsTheWait()
     try {
         SaveSettings();
     } catch (const EError& e) {
-        error = e.message();
+        error = e.Message();
     }
     const qint64 waitedMs = clock.elapsed();
     QVERIFY2(log.has({"flock failed", "Tolvo.ini.lock", "still held by another process"}),

@@ -99,13 +99,13 @@ void TestSecondTimer::secondDeadline()
     QFETCH(qint64, deadline);
     QFETCH(qint64, seconds);
     QFETCH(qint64, nanoseconds);
-    const SecondDeadline d = NextSecondDeadline(at);
-    QCOMPARE(d.msecs, deadline);
-    QCOMPARE(qint64(d.expiry.it_value.tv_sec), seconds);
-    QCOMPARE(qint64(d.expiry.it_value.tv_nsec), nanoseconds);
+    const TSecondDeadline d = NextSecondDeadline(at);
+    QCOMPARE(d.Msecs, deadline);
+    QCOMPARE(qint64(d.Expiry.it_value.tv_sec), seconds);
+    QCOMPARE(qint64(d.Expiry.it_value.tv_nsec), nanoseconds);
     // One shot: the timer is armed afresh for every second.
-    QCOMPARE(qint64(d.expiry.it_interval.tv_sec), qint64(0));
-    QCOMPARE(qint64(d.expiry.it_interval.tv_nsec), qint64(0));
+    QCOMPARE(qint64(d.Expiry.it_interval.tv_sec), qint64(0));
+    QCOMPARE(qint64(d.Expiry.it_interval.tv_nsec), qint64(0));
 }
 
 void TestSecondTimer::realTimeExpiry_data()
@@ -200,7 +200,7 @@ void TestSecondTimer::clockSet()
     QSignalSpy ticks(&timer, &TSecondTimer::timeout);
     timer.start();
 
-    const qint64 now = clock.nowMSecs() + step;
+    const qint64 now = clock.NowMSecs() + step;
     clock.setClockMSecs(now);
     QCOMPARE(ticks.count(), 1);
     QCOMPARE(clock.wakeDeadline(), NextSecondBoundary(now));
@@ -218,7 +218,7 @@ void TestSecondTimer::clockFoundFarBehindRefreshesAtOnce()
     timer.start();
     clock.wakeEarly(10 * 1000);
     QCOMPARE(ticks.count(), 1);
-    QCOMPARE(clock.wakeDeadline(), NextSecondBoundary(clock.nowMSecs()));
+    QCOMPARE(clock.wakeDeadline(), NextSecondBoundary(clock.NowMSecs()));
 }
 
 void TestSecondTimer::stopLeavesNoWake()
@@ -248,20 +248,20 @@ void TestSecondTimer::systemSources()
 {
     QFETCH(bool, timerFd);
     QFETCH(qint64, instant);
-    const std::unique_ptr<TimeSource> source =
+    const std::unique_ptr<TTimeSource> source =
         timerFd ? CreateTimerFdTimeSource() : CreateQTimerTimeSource();
     QVERIFY(source);
 
     // A later request replaces the earlier one; an instant gone by wakes at once.
     bool replacedCalled = false;
-    std::optional<TimeSource::Wake> woken;
-    source->wakeAt(instant, [&](TimeSource::Wake) { replacedCalled = true; });
-    source->wakeAt(instant, [&](TimeSource::Wake why) { woken = why; });
+    std::optional<TTimeSource::Wake> woken;
+    source->WakeAt(instant, [&](TTimeSource::Wake) { replacedCalled = true; });
+    source->WakeAt(instant, [&](TTimeSource::Wake why) { woken = why; });
     QTRY_VERIFY(woken.has_value());
-    QCOMPARE(*woken, TimeSource::Wake::Deadline);
+    QCOMPARE(*woken, TTimeSource::Wake::Deadline);
     QCoreApplication::processEvents();
     QVERIFY(!replacedCalled);
-    QVERIFY(source->nowMSecs() >= instant);
+    QVERIFY(source->NowMSecs() >= instant);
 }
 
 void TestSecondTimer::wakeNeverBeforeTheSecond_data()
@@ -276,18 +276,18 @@ void TestSecondTimer::wakeNeverBeforeTheSecond_data()
 void TestSecondTimer::wakeNeverBeforeTheSecond()
 {
     QFETCH(bool, timerFd);
-    const std::unique_ptr<TimeSource> source =
+    const std::unique_ptr<TTimeSource> source =
         timerFd ? CreateTimerFdTimeSource() : CreateQTimerTimeSource();
     QVERIFY(source);
-    const qint64 second = NextSecondBoundary(source->nowMSecs());
-    std::optional<TimeSource::Wake> woken;
+    const qint64 second = NextSecondBoundary(source->NowMSecs());
+    std::optional<TTimeSource::Wake> woken;
     timespec at{};
-    source->wakeAt(second, [&](TimeSource::Wake why) {
+    source->WakeAt(second, [&](TTimeSource::Wake why) {
         clock_gettime(CLOCK_REALTIME, &at);
         woken = why;
     });
     QTRY_VERIFY_WITH_TIMEOUT(woken.has_value(), 3000);
-    QCOMPARE(*woken, TimeSource::Wake::Deadline);
+    QCOMPARE(*woken, TTimeSource::Wake::Deadline);
     const qint64 atNs = qint64(at.tv_sec) * 1000000000 + at.tv_nsec;
     QVERIFY2(
         atNs >= second * 1000000,

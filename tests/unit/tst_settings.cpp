@@ -269,7 +269,7 @@ void TestSettings::failedSaveStopsAtThatKey()
         SaveSettings();
         QFAIL("the save did not report the failure");
     } catch (const EError& e) {
-        QCOMPARE(e.message(), QString("Unable to write to Tolvo.ini"));
+        QCOMPARE(e.Message(), QString("Unable to write to Tolvo.ini"));
     }
     QCOMPARE(config.readIni(), QByteArray("[Properties]\nMainColor=65280\n"));
     QVERIFY2(log.has({"open failed", config.iniPath() + ".lock", "Is a directory"}), log.text());

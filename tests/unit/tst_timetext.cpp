@@ -27,7 +27,7 @@ private slots:
     void localTextWithoutAnApplication();
 };
 
-Q_DECLARE_METATYPE(TimeFields)
+Q_DECLARE_METATYPE(TTimeFields)
 
 void TestTimeText::locales_data()
 {
@@ -140,7 +140,7 @@ void TestTimeText::environmentPicksTheLocale()
 
 void TestTimeText::writtenTextIsTheSameEverySecond_data()
 {
-    QTest::addColumn<TimeFields>("fields");
+    QTest::addColumn<TTimeFields>("fields");
 
     for (const char* name : {"C", "en_US", "en_GB", "de_DE", "fr_FR", "fr_CA", "ja_JP", "ko_KR",
                              "zh_CN", "zh_TW", "ar_EG", "hi_IN", "fi_FI", "fa_IR", "bn_BD"})
@@ -148,30 +148,30 @@ void TestTimeText::writtenTextIsTheSameEverySecond_data()
 
     // Texts longer than the buffer's own room, and turns between the two at noon.
     const QString longer(57, u'\u00e5');
-    TimeFields f;
-    f.am = longer;
-    f.pm = longer + longer;
+    TTimeFields f;
+    f.Am = longer;
+    f.Pm = longer + longer;
     QTest::newRow("designators longer than the room") << f;
-    f.designatorFirst = true;
+    f.DesignatorFirst = true;
     QTest::newRow("long designators first") << f;
     f = {};
-    f.am = longer;
+    f.Am = longer;
     QTest::newRow("long morning, short afternoon") << f;
     f = {};
-    f.pm = longer;
-    f.leadingZero = true;
+    f.Pm = longer;
+    f.LeadingZero = true;
     QTest::newRow("short morning, long afternoon") << f;
     f = {};
-    f.separator = longer;
-    f.twentyFourHour = true;
+    f.Separator = longer;
+    f.TwentyFourHour = true;
     QTest::newRow("separator longer than the room") << f;
     f = {};
-    f.am = f.pm = QString();
+    f.Am = f.Pm = QString();
     QTest::newRow("empty designators") << f;
     f = {};
-    f.separator = QString();
-    f.twentyFourHour = true;
-    f.leadingZero = true;
+    f.Separator = QString();
+    f.TwentyFourHour = true;
+    f.LeadingZero = true;
     QTest::newRow("no separator") << f;
 }
 
@@ -179,7 +179,7 @@ void TestTimeText::writtenTextIsTheSameEverySecond_data()
 // second of a day in order, so each text follows a longer or shorter one.
 void TestTimeText::writtenTextIsTheSameEverySecond()
 {
-    QFETCH(TimeFields, fields);
+    QFETCH(TTimeFields, fields);
     TimeTextBuffer buffer;
     for (int s = 0; s < 24 * 3600; ++s) {
         const QTime time = QTime(0, 0).addSecs(s);
@@ -209,7 +209,7 @@ void TestTimeText::localTextWithoutAnApplication()
     qputenv("TZ", tz);
     tzset();
     const qint64 summer = QDateTime(QDate(2024, 7, 1), QTime(12, 0), Qt::UTC).toMSecsSinceEpoch();
-    const TimeFields fields;
+    const TTimeFields fields;
     TimeTextBuffer buffer;
     const QString got = LocalTimeText(summer, fields, buffer).toString();
     const QString want = FormatTimeText(QDateTime::fromMSecsSinceEpoch(summer).time(), fields);
