@@ -3,6 +3,8 @@
 
 #include "app/Desktop.h"
 
+#include <QGuiApplication>
+
 #include "platform/widgets/Panel.h"
 
 #include <QAccessible>
@@ -22,6 +24,12 @@ QByteArray PreferredPlatform(const QByteArray& requested, const QByteArray& disp
 void PreferX11WhenAvailable()
 {
     qputenv("QT_QPA_PLATFORM", PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY")));
+}
+
+void ScaleScreensByWholeFactors()
+{
+    QGuiApplication::setHighDpiScaleFactorRoundingPolicy(
+        Qt::HighDpiScaleFactorRoundingPolicy::RoundPreferFloor);
 }
 
 QPoint OnScreenPlace(QPoint topLeft, QSize size, const QList<QRect>& screens,

@@ -22,6 +22,15 @@ QByteArray PreferredPlatform(const QByteArray& requested, const QByteArray& disp
 // Puts PreferredPlatform into effect; call before the application object exists.
 void PreferX11WhenAvailable();
 
+// Screens up to one and a half times the usual density keep one device pixel to
+// each of Qt's pixels, their density carried by the logical DPI alone, which the
+// fonts and the dialogs' layout follow: the layout is then rounded to whole
+// pixels once. (Scaled by 1.25, Qt would round each size to its own pixels
+// first, and the dialogs would come out a pixel too large.) Denser screens are
+// scaled by a whole factor. An explicit QT_SCALE_FACTOR_ROUNDING_POLICY wins.
+// Call before the application object exists.
+void ScaleScreensByWholeFactors();
+
 // Where a window whose outer bounds are at topLeft with size opens: where it is
 // when any part of it lies on one of the screens, else centred on the primary
 // screen's free area (its top-left corner kept on that area), keeping its size.

@@ -16,6 +16,7 @@ int main(int argc, char** argv)
     // completion event wakes Qt's X thread and then this one.
     qputenv("QT_XCB_NO_MITSHM", "1");
     PreferX11WhenAvailable();
+    ScaleScreensByWholeFactors();
     TApplication app(argc, argv);
     app.SetTitle(QStringLiteral("Tolvo Clock"));
     app.setDesktopFileName(QStringLiteral(TOLVO_APP_ID));

@@ -253,17 +253,20 @@ void TestDesktopE2E::clockFollowsScreenDensity_data()
     QTest::addColumn<int>("dpi");
     QTest::addColumn<QByteArray>("scaleFactor");
     QTest::addColumn<double>("scale");
-    QTest::newRow("144 dpi") << 144 << QByteArray() << 1.5;
-    QTest::newRow("192 dpi") << 192 << QByteArray() << 2.0;
-    QTest::newRow("QT_SCALE_FACTOR=2") << 96 << QByteArray("2") << 2.0;
+    QTest::addColumn<double>("windowScale");
+    // Up to one and a half times the density the stored size is in device pixels.
+    QTest::newRow("144 dpi") << 144 << QByteArray() << 1.5 << 1.0;
+    QTest::newRow("192 dpi") << 192 << QByteArray() << 2.0 << 2.0;
+    QTest::newRow("QT_SCALE_FACTOR=2") << 96 << QByteArray("2") << 2.0 << 2.0;
 }
 
-// The 20-point clock text and the window grow with the screen's logical DPI.
+// The 20-point clock text grows with the screen's density, the window with Qt's scale.
 void TestDesktopE2E::clockFollowsScreenDensity()
 {
     QFETCH(int, dpi);
     QFETCH(QByteArray, scaleFactor);
     QFETCH(double, scale);
+    QFETCH(double, windowScale);
     const ClockLook plain = lookAtClock();
     QVERIFY(plain.textHeight > 10);
     ClockLook scaled;
@@ -278,9 +281,10 @@ void TestDesktopE2E::clockFollowsScreenDensity()
             << scaled.textHeight;
     QVERIFY2(qAbs(scaled.textHeight - scale * plain.textHeight) <= 0.1 * scale * plain.textHeight,
              qPrintable(QString::number(scaled.textHeight)));
-    // The stored size is in logical pixels: the whole window grows.
-    QVERIFY(qAbs(scaled.frame.width() - scale * plain.frame.width()) <= 3 * scale);
-    QVERIFY(qAbs(scaled.frame.height() - scale * plain.frame.height()) <= 3 * scale);
+    // The stored size is in Qt's pixels: on a screen scaled by a whole factor the
+    // whole window grows with it.
+    QVERIFY(qAbs(scaled.frame.width() - windowScale * plain.frame.width()) <= 3 * windowScale);
+    QVERIFY(qAbs(scaled.frame.height() - windowScale * plain.frame.height()) <= 3 * windowScale);
 }
 
 QTEST_MAIN(TestDesktopE2E)

@@ -38,9 +38,9 @@ void TestDialogsE2E::optionsSizeFollowsTheScreen_data()
     QTest::addColumn<QSize>("about");
 
     QTest::newRow("96 dpi") << 96 << QSize(340, 166) << QSize(392, 174);
-    // 207 and 217 at 120 dpi; Qt draws that screen at 1.25 device pixels to its
-    // pixel, and sizes come out whole in its pixels.
-    QTest::newRow("120 dpi") << 120 << QSize(425, 208) << QSize(490, 218);
+    // The layout's sizes at that density, rounded once.
+    QTest::newRow("120 dpi") << 120 << QSize(425, 207) << QSize(490, 217);
+    QTest::newRow("144 dpi") << 144 << QSize(510, 248) << QSize(588, 260);
 }
 
 void TestDialogsE2E::optionsSizeFollowsTheScreen()
