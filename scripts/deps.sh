@@ -9,6 +9,7 @@ packages=(
     cmake make g++ pkg-config
     qt6-base-dev qt6-base-dev-tools libgl-dev
     fonts-liberation2 fonts-dejavu-core
+    fonts-dejavu-extra # a family with many styles, for the font chooser's order of them
     xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick
     qt6-wayland desktop-file-utils appstream dpkg-dev file
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
