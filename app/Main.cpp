@@ -113,7 +113,7 @@ void TfrmMain::Timer1Timer()
     // again, when Revealed brings it up to date at once.
     if (visibility_->Unseen())
         return;
-    Panel1->SetCaption(LocalTimeText(TTimeSource::Current().NowMSecs(), timeFields_, timeText_));
+    Panel1->SetCaption(timeTextNow());
 }
 
 void TfrmMain::Exit1Click()
@@ -133,7 +133,12 @@ void TfrmMain::Font1Click()
 
 QString TfrmMain::TimeText() const
 {
-    return LocalTimeText(TTimeSource::Current().NowMSecs(), timeFields_, timeText_).toString();
+    return timeTextNow().toString();
+}
+
+QStringView TfrmMain::timeTextNow() const
+{
+    return LocalTimeText(TTimeSource::Current().NowMSecs(), timeFields_, timeText_);
 }
 
 bool TfrmMain::event(QEvent* event)

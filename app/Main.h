@@ -76,6 +76,8 @@ private:
     void openMenu(QContextMenuEvent* event);
     void moveOntoScreen();
     void applyPanelFont();
+    // The time of the current moment as the locale writes it, in timeText_.
+    QStringView timeTextNow() const;
 
     TTimeFields timeFields_;
     // Where the time text is written each second.

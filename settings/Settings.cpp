@@ -18,22 +18,15 @@ namespace {
 
 TClockWindow* clockWindow = nullptr;
 
-enum class KeyType
-{
-    Text,
-    Integer,
-    Colour,
-    Boolean
-};
-
-// A key of the settings file. A key without a field is written as its default and
-// never read. A key with a window bound is saved from the window, and only while
-// the window is in its normal state; it is loaded into its field.
+// A key of the settings file. Its default's type is the key's: text, an integer
+// (colours are integers in the file) or a boolean. A key without a field is
+// written as its default and never read. A key with a window bound is saved from
+// the window, and only while the window is in its normal state; it is loaded into
+// its field.
 struct SettingKey
 {
     const char* section;
     const char* name;
-    KeyType type;
     std::variant<const char*, int, bool> def;
     std::variant<std::monostate, QString TSettings::*, int TSettings::*, bool TSettings::*> field;
     int (TClockWindow::*bound)() const = nullptr;
@@ -43,38 +36,34 @@ struct SettingKey
 // first bound is due: it decides whether the bounds are written and what Maximized,
 // which follows them, says.
 constexpr SettingKey Keys[] = {
-    {"Application", "ProgramName", KeyType::Text, "Tolvo.exe", {}},
-    {"Application", "Version", KeyType::Text, "1.0", {}},
-    {"Application", "ReleaseDate", KeyType::Text, "20 October 1997", {}},
-    {"Properties", "MainColor", KeyType::Colour, clBlue, &TSettings::MainColor},
-    {"Properties", "MainFont", KeyType::Text, "Times New Roman", &TSettings::MainFont},
-    {"Properties", "MainFontSize", KeyType::Integer, 20, &TSettings::MainFontSize},
-    {"Properties", "MainFontColor", KeyType::Colour, clWhite, &TSettings::MainFontColor},
-    {"Properties", "Top", KeyType::Integer, 1, &TSettings::Top, &TClockWindow::Top},
-    {"Properties", "Left", KeyType::Integer, 1, &TSettings::Left, &TClockWindow::Left},
-    {"Properties", "Height", KeyType::Integer, 81, &TSettings::Height, &TClockWindow::Height},
-    {"Properties", "Width", KeyType::Integer, 321, &TSettings::Width, &TClockWindow::Width},
-    {"Properties", "Maximized", KeyType::Boolean, false, &TSettings::Maximized},
-    {"Properties", "SaveOnExit", KeyType::Boolean, false, &TSettings::SaveOnExit},
+    {"Application", "ProgramName", "Tolvo.exe", {}},
+    {"Application", "Version", "1.0", {}},
+    {"Application", "ReleaseDate", "20 October 1997", {}},
+    {"Properties", "MainColor", clBlue, &TSettings::MainColor},
+    {"Properties", "MainFont", "Times New Roman", &TSettings::MainFont},
+    {"Properties", "MainFontSize", 20, &TSettings::MainFontSize},
+    {"Properties", "MainFontColor", clWhite, &TSettings::MainFontColor},
+    {"Properties", "Top", 1, &TSettings::Top, &TClockWindow::Top},
+    {"Properties", "Left", 1, &TSettings::Left, &TClockWindow::Left},
+    {"Properties", "Height", 81, &TSettings::Height, &TClockWindow::Height},
+    {"Properties", "Width", 321, &TSettings::Width, &TClockWindow::Width},
+    {"Properties", "Maximized", false, &TSettings::Maximized},
+    {"Properties", "SaveOnExit", false, &TSettings::SaveOnExit},
 };
 
-// Whether a key's default and field are of its type, and only an integer is a bound.
+bool fieldless(const SettingKey& k)
+{
+    return std::holds_alternative<std::monostate>(k.field);
+}
+
+// Whether a key's field is of its default's type (text, int, bool in both, in that
+// order), only text goes without a field, and only an integer is a bound.
 constexpr bool consistent(const SettingKey& k)
 {
-    const bool fieldless = std::holds_alternative<std::monostate>(k.field);
-    switch (k.type) {
-    case KeyType::Text:
-        return std::holds_alternative<const char*>(k.def) && !k.bound &&
-               (fieldless || std::holds_alternative<QString TSettings::*>(k.field));
-    case KeyType::Integer:
-    case KeyType::Colour:
-        return std::holds_alternative<int>(k.def) && !fieldless &&
-               std::holds_alternative<int TSettings::*>(k.field);
-    case KeyType::Boolean:
-        return std::holds_alternative<bool>(k.def) && !k.bound &&
-               std::holds_alternative<bool TSettings::*>(k.field);
-    }
-    return false;
+    const bool integer = std::holds_alternative<int>(k.def);
+    return (k.field.index() == k.def.index() + 1 ||
+            (k.field.index() == 0 && std::holds_alternative<const char*>(k.def))) &&
+           (!k.bound || (integer && k.field.index() != 0));
 }
 static_assert(std::all_of(std::begin(Keys), std::end(Keys), consistent));
 
@@ -83,22 +72,20 @@ template <typename T> T& fieldOf(TSettings& s, const SettingKey& k)
     return s.*std::get<T TSettings::*>(k.field);
 }
 
+QString text(const char* value)
+{
+    return QString::fromUtf8(value);
+}
+
 void loadKey(const TIniFile& ini, const SettingKey& k)
 {
     const QString section = QLatin1String(k.section), name = QLatin1String(k.name);
-    switch (k.type) {
-    case KeyType::Text:
-        fieldOf<QString>(Settings, k) =
-            ini.ReadString(section, name, QString::fromUtf8(std::get<const char*>(k.def)));
-        break;
-    case KeyType::Integer:
-    case KeyType::Colour:
-        fieldOf<int>(Settings, k) = ini.ReadInteger(section, name, std::get<int>(k.def));
-        break;
-    case KeyType::Boolean:
+    if (const auto* d = std::get_if<const char*>(&k.def))
+        fieldOf<QString>(Settings, k) = ini.ReadString(section, name, text(*d));
+    else if (const auto* d = std::get_if<int>(&k.def))
+        fieldOf<int>(Settings, k) = ini.ReadInteger(section, name, *d);
+    else
         fieldOf<bool>(Settings, k) = ini.ReadBool(section, name, std::get<bool>(k.def));
-        break;
-    }
 }
 
 bool saveKey(TIniFile& ini, const SettingKey& k)
@@ -106,18 +93,13 @@ bool saveKey(TIniFile& ini, const SettingKey& k)
     const QString section = QLatin1String(k.section), name = QLatin1String(k.name);
     if (k.bound)
         return ini.WriteInteger(section, name, (clockWindow->*k.bound)());
-    if (std::holds_alternative<std::monostate>(k.field))
-        return ini.WriteString(section, name, QString::fromUtf8(std::get<const char*>(k.def)));
-    switch (k.type) {
-    case KeyType::Text:
+    if (fieldless(k))
+        return ini.WriteString(section, name, text(std::get<const char*>(k.def)));
+    if (std::holds_alternative<const char*>(k.def))
         return ini.WriteString(section, name, fieldOf<QString>(Settings, k));
-    case KeyType::Integer:
-    case KeyType::Colour:
+    if (std::holds_alternative<int>(k.def))
         return ini.WriteInteger(section, name, fieldOf<int>(Settings, k));
-    case KeyType::Boolean:
-        return ini.WriteBool(section, name, fieldOf<bool>(Settings, k));
-    }
-    return false;
+    return ini.WriteBool(section, name, fieldOf<bool>(Settings, k));
 }
 
 // A maximized, minimized or full-screen window keeps the bounds stored for its
@@ -148,20 +130,14 @@ void check(TIniFile& ini, bool written)
 TSettings::TSettings()
 {
     for (const SettingKey& k : Keys) {
-        if (std::holds_alternative<std::monostate>(k.field))
+        if (fieldless(k))
             continue;
-        switch (k.type) {
-        case KeyType::Text:
-            fieldOf<QString>(*this, k) = QString::fromUtf8(std::get<const char*>(k.def));
-            break;
-        case KeyType::Integer:
-        case KeyType::Colour:
-            fieldOf<int>(*this, k) = std::get<int>(k.def);
-            break;
-        case KeyType::Boolean:
+        if (const auto* d = std::get_if<const char*>(&k.def))
+            fieldOf<QString>(*this, k) = text(*d);
+        else if (const auto* d = std::get_if<int>(&k.def))
+            fieldOf<int>(*this, k) = *d;
+        else
             fieldOf<bool>(*this, k) = std::get<bool>(k.def);
-            break;
-        }
     }
 }
 
@@ -190,7 +166,7 @@ void LoadSettings()
     TIniFile ini(SettingsFilePath());
     ini.TakeSnapshot();
     for (const SettingKey& k : Keys)
-        if (!std::holds_alternative<std::monostate>(k.field))
+        if (!fieldless(k))
             loadKey(ini, k);
 }
 

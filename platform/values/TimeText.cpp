@@ -112,24 +112,10 @@ TTimeFields TimeFieldsFromLocale(const QLocale& locale)
                                 locale.pmText());
 }
 
-QString FormatTimeText(const QTime& time, const TTimeFields& f)
+QString FormatTimeText(const QTime& time, const TTimeFields& fields)
 {
-    int hour = time.hour();
-    if (!f.TwentyFourHour) {
-        hour %= 12;
-        if (hour == 0)
-            hour = 12;
-    }
-    QString text = f.LeadingZero ? QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'))
-                                 : QString::number(hour);
-    text += f.Separator;
-    text += QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
-    text += f.Separator;
-    text += QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0'));
-    if (f.TwentyFourHour)
-        return text;
-    const QString& designator = time.hour() < 12 ? f.Am : f.Pm;
-    return f.DesignatorFirst ? designator + u' ' + text : text + u' ' + designator;
+    TimeTextBuffer buffer;
+    return WriteTimeText(time.hour(), time.minute(), time.second(), fields, buffer).toString();
 }
 
 char16_t* TimeTextBuffer::room(qsizetype size)

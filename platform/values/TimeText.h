@@ -52,7 +52,7 @@ private:
     QString spill_;
 };
 
-// The same text as FormatTimeText() for hour (0-23), minute and second, written
+// The text FormatTimeText() gives for hour (0-23), minute and second, written
 // into buffer; the view is good until buffer is written again.
 QStringView WriteTimeText(int hour, int minute, int second, const TTimeFields& fields,
                           TimeTextBuffer& buffer);

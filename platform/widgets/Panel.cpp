@@ -108,22 +108,18 @@ bool TPanel::drawStraight(const QRect& changed)
         store->endPaint();
         return false;
     }
-    if (mostDirect_ >= Drawn::NewPicture && device->devType() == QInternal::Image &&
-        copyPicture(*static_cast<QImage*>(device), changed, offset)) {
-        store->endPaint();
-        store->flush(region, shown);
-        return true;
-    }
-    {
+    const bool copied = mostDirect_ >= Drawn::NewPicture && device->devType() == QInternal::Image &&
+                        copyPicture(*static_cast<QImage*>(device), changed, offset);
+    if (!copied) {
         QPainter p(device);
         p.translate(offset);
         // Glyphs reaching out of the changed part would be drawn twice there.
         p.setClipRect(changed);
         paint(p, changed);
+        lastDrawn_ = Drawn::Painted;
     }
     store->endPaint();
     store->flush(region, shown);
-    lastDrawn_ = Drawn::Painted;
     return true;
 }
 

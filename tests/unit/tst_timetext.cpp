@@ -10,6 +10,32 @@
 
 #include <ctime>
 
+namespace {
+
+// The clock text as the clock wrote it with QString::arg before it wrote into a
+// buffer of its own: what the written text must go on being, second by second.
+QString argText(const QTime& time, const TTimeFields& f)
+{
+    int hour = time.hour();
+    if (!f.TwentyFourHour) {
+        hour %= 12;
+        if (hour == 0)
+            hour = 12;
+    }
+    QString text = f.LeadingZero ? QStringLiteral("%1").arg(hour, 2, 10, QLatin1Char('0'))
+                                 : QString::number(hour);
+    text += f.Separator;
+    text += QStringLiteral("%1").arg(time.minute(), 2, 10, QLatin1Char('0'));
+    text += f.Separator;
+    text += QStringLiteral("%1").arg(time.second(), 2, 10, QLatin1Char('0'));
+    if (f.TwentyFourHour)
+        return text;
+    const QString& designator = time.hour() < 12 ? f.Am : f.Pm;
+    return f.DesignatorFirst ? designator + u' ' + text : text + u' ' + designator;
+}
+
+} // namespace
+
 // The clock text as each locale writes the time.
 class TestTimeText : public QObject
 {
@@ -183,7 +209,7 @@ void TestTimeText::writtenTextIsTheSameEverySecond()
     TimeTextBuffer buffer;
     for (int s = 0; s < 24 * 3600; ++s) {
         const QTime time = QTime(0, 0).addSecs(s);
-        const QString want = FormatTimeText(time, fields);
+        const QString want = argText(time, fields);
         const QStringView got =
             WriteTimeText(time.hour(), time.minute(), time.second(), fields, buffer);
         if (got != want)
