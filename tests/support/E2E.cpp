@@ -15,6 +15,7 @@
 #include <QtTest>
 
 #include <csignal>
+#include <map>
 
 namespace E2E {
 
@@ -103,18 +104,19 @@ QColor dominantColor(const QRect& area)
 void click(QPoint at, int button)
 {
     // A second press of a button within the double-click interval is a double-click,
-    // which opens no menu: such a click waits until the interval has passed.
-    static QElapsedTimer since;
-    static int last = 0;
-    if (button == last && since.isValid()) {
+    // which closes the menu the first press opened: such a click waits until the
+    // interval has passed. Each button keeps its own time, since a click of another
+    // button on the window manager's frame never reaches the clock.
+    static std::map<int, QElapsedTimer> since;
+    QElapsedTimer& last = since[button];
+    if (last.isValid()) {
         const int interval = QGuiApplication::styleHints()->mouseDoubleClickInterval() + 50;
-        if (since.elapsed() < interval)
-            QTest::qWait(int(interval - since.elapsed()));
+        if (last.elapsed() < interval)
+            QTest::qWait(int(interval - last.elapsed()));
     }
     run("xdotool", {"mousemove", QString::number(at.x()), QString::number(at.y()), "click",
                     QString::number(button)});
-    since.start();
-    last = button;
+    last.start();
 }
 
 void key(const QString& keys)
