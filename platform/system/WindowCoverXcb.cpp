@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/system/WindowCover.h"
+#include "platform/values/EachSecond.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
@@ -51,7 +52,7 @@ public:
         covered_ = false;
     }
 
-    bool Covered() const override { return covered_; }
+    TOLVO_EACH_SECOND bool Covered() const override { return covered_; }
 
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {

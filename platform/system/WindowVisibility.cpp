@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/system/WindowVisibility.h"
+#include "platform/values/EachSecond.h"
 
 #include "platform/system/WindowCover.h"
 #include "platform/values/Error.h"
@@ -19,7 +20,7 @@ TWindowVisibility::TWindowVisibility(QWidget* window)
 
 TWindowVisibility::~TWindowVisibility() = default;
 
-bool TWindowVisibility::unseenNow() const
+TOLVO_EACH_SECOND bool TWindowVisibility::unseenNow() const
 {
     if (!window_->isVisible())
         return false;
@@ -27,7 +28,7 @@ bool TWindowVisibility::unseenNow() const
     return window_->isMinimized() || cover_->Covered() || (handle && !handle->isExposed());
 }
 
-bool TWindowVisibility::Unseen()
+TOLVO_EACH_SECOND bool TWindowVisibility::Unseen()
 {
     const bool unseen = unseenNow();
     owed_ = owed_ || unseen;

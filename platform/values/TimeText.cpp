@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/values/TimeText.h"
+#include "platform/values/EachSecond.h"
 
 #include <QLocale>
 #include <QTime>
@@ -118,7 +119,7 @@ QString FormatTimeText(const QTime& time, const TTimeFields& fields)
     return WriteTimeText(time.hour(), time.minute(), time.second(), fields, buffer).toString();
 }
 
-char16_t* TimeTextBuffer::room(qsizetype size)
+TOLVO_EACH_SECOND char16_t* TimeTextBuffer::room(qsizetype size)
 {
     if (size <= Room)
         return room_;
@@ -127,8 +128,8 @@ char16_t* TimeTextBuffer::room(qsizetype size)
     return reinterpret_cast<char16_t*>(spill_.data());
 }
 
-QStringView WriteTimeText(int hour, int minute, int second, const TTimeFields& f,
-                          TimeTextBuffer& buffer)
+TOLVO_EACH_SECOND QStringView WriteTimeText(int hour, int minute, int second, const TTimeFields& f,
+                                            TimeTextBuffer& buffer)
 {
     int shown = hour;
     if (!f.TwentyFourHour) {
@@ -143,7 +144,9 @@ QStringView WriteTimeText(int hour, int minute, int second, const TTimeFields& f
 
     char16_t* const text = buffer.room(size);
     char16_t* p = text;
-    const auto put = [&p](const QString& s) { p = std::copy_n(s.utf16(), s.size(), p); };
+    const auto put = [&p](const QString& s) {
+        p = std::copy_n(reinterpret_cast<const char16_t*>(s.constData()), s.size(), p);
+    };
     const auto twoDigits = [&p](int v) {
         *p++ = char16_t(u'0' + v / 10);
         *p++ = char16_t(u'0' + v % 10);
