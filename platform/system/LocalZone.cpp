@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/system/LocalZone.h"
+#include "platform/values/EachSecond.h"
 
 #include <QCoreApplication>
 #include <QPointer>
@@ -88,6 +89,7 @@ public:
 
     // Whether the file changed since the last call.
     bool takeChanged() { return std::exchange(changed_, false); }
+    bool changed() const { return changed_; }
 
 private:
     static constexpr std::uint32_t Events = IN_CLOSE_WRITE | IN_CREATE | IN_DELETE | IN_MOVED_FROM |
@@ -126,6 +128,40 @@ private:
     bool changed_ = false;
 };
 
+// The seconds of one local minute that share one offset from UTC, from the first
+// converted to the minute's last second. Seconds are only added within it, so a
+// change of offset (at any second, even with seconds in the offsets) and a leap
+// second (the 60th of a minute's end) still come from the C library.
+struct Minute
+{
+    bool valid = false;
+    std::time_t first = 0;
+    std::time_t last = 0;
+    std::tm fields{};
+
+    // Once a minute.
+    [[gnu::noinline]] void Learn(std::time_t secs, const std::tm& at)
+    {
+        valid = false;
+        if (at.tm_sec < 0 || at.tm_sec >= 59)
+            return;
+        const std::time_t end = secs + (59 - at.tm_sec);
+        std::tm last{};
+        if (!localtime_r(&end, &last))
+            return;
+        // The same minute at the same offset at both ends: no change of offset
+        // comes and goes within one minute.
+        if (last.tm_sec != 59 || last.tm_min != at.tm_min || last.tm_hour != at.tm_hour ||
+            last.tm_mday != at.tm_mday || last.tm_gmtoff != at.tm_gmtoff ||
+            last.tm_isdst != at.tm_isdst)
+            return;
+        first = secs;
+        this->last = end;
+        fields = at;
+        valid = true;
+    }
+};
+
 struct Zone
 {
     bool tzSet = false;
@@ -133,6 +169,7 @@ struct Zone
     bool unwatchable = true;       // for this TZ, nobody tells of a change
     bool noInotify = false;        // the kernel refused: not asked again each call
     QPointer<ZoneWatcher> watcher; // goes with the application object
+    Minute minute;                 // of the zone as last read
 
     bool same(const char* now) const { return tzSet == (now != nullptr) && (!now || tz == now); }
 };
@@ -172,11 +209,10 @@ void startWatching()
     zone.watcher->takeChanged();
 }
 
-} // namespace
-
-void LocalTime(std::time_t secs, std::tm& out)
+// The zone read afresh where it may have changed, then secs converted by the C
+// library, and its minute kept where the zone is watched.
+void convert(const char* tz, std::time_t secs, std::tm& out)
 {
-    const char* tz = std::getenv("TZ");
     if (!zone.same(tz)) {
         zone.tzSet = tz != nullptr;
         zone.tz = tz ? tz : "";
@@ -191,10 +227,31 @@ void LocalTime(std::time_t secs, std::tm& out)
         startWatching();
         reread();
     }
+    zone.minute.valid = false;
     localtime_r(&secs, &out);
+    // A zone nobody tells of a change is asked each time.
+    if (!zone.unwatchable && zone.watcher)
+        zone.minute.Learn(secs, out);
 }
 
-QStringView LocalTimeText(qint64 msecs, const TTimeFields& fields, TimeTextBuffer& buffer)
+} // namespace
+
+TOLVO_EACH_SECOND void LocalTime(std::time_t secs, std::tm& out)
+{
+    const char* tz = std::getenv("TZ");
+    // Within the minute known to keep one offset, only the seconds move.
+    const Minute& m = zone.minute;
+    if (m.valid && secs >= m.first && secs <= m.last && zone.same(tz) && zone.watcher &&
+        !zone.watcher->changed()) {
+        out = m.fields;
+        out.tm_sec += int(secs - m.first);
+        return;
+    }
+    convert(tz, secs, out);
+}
+
+TOLVO_EACH_SECOND QStringView LocalTimeText(qint64 msecs, const TTimeFields& fields,
+                                            TimeTextBuffer& buffer)
 {
     qint64 secs = msecs / 1000;
     if (msecs % 1000 < 0)

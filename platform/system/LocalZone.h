@@ -17,7 +17,9 @@
 // every tick. Here the zone is read once and again only when TZ changes or the
 // zone file's folder says the file changed (inotify, heard through the event loop:
 // no wake-up of its own). Without an application object, or where the folder
-// cannot be watched, the zone is read on every call as before. Main thread only.
+// cannot be watched, the zone is read on every call as before. Between reads, the
+// C library converts once a minute: the seconds of a minute that keeps one offset
+// are counted on from its first. Main thread only.
 void LocalTime(std::time_t secs, std::tm& out);
 
 // The text of the local time at msecs since the epoch.
