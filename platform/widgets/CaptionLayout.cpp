@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/widgets/CaptionLayout.h"
+#include "platform/values/EachSecond.h"
 
 #include <QRawFont>
 #include <QTextLayout>
@@ -29,7 +30,7 @@ Line layOut(const QString& text, const QFont& font)
     return {layout.glyphRuns(), line.naturalTextWidth(), line.height()};
 }
 
-bool isDigit(QChar c)
+TOLVO_EACH_SECOND bool isDigit(QChar c)
 {
     return c >= u'0' && c <= u'9';
 }
@@ -77,7 +78,7 @@ QRectF inkOf(const QGlyphRun& run)
     return ink;
 }
 
-QRect pixelsOf(const QRectF& ink)
+TOLVO_EACH_SECOND QRect pixelsOf(const QRectF& ink)
 {
     // Antialiased edges reach into the pixel beyond the outline.
     if (ink.isNull())
@@ -95,12 +96,14 @@ bool same(const QPointF& a, const QPointF& b)
 }
 
 // Every glyph of the pieces and where it stands.
-QList<std::pair<quint32, QPointF>> glyphsOf(const std::vector<TCaptionLayout::Piece>& pieces)
+QList<std::pair<quint32, QPointF>> glyphsOf(const TCaptionLayout& layout,
+                                            const std::vector<TCaptionLayout::Piece>& pieces)
 {
     QList<std::pair<quint32, QPointF>> all;
     for (const TCaptionLayout::Piece& piece : pieces) {
-        const QList<quint32> indexes = piece.run.glyphIndexes();
-        const QList<QPointF> positions = piece.run.positions();
+        const QGlyphRun& run = layout.Run(piece);
+        const QList<quint32> indexes = run.glyphIndexes();
+        const QList<QPointF> positions = run.positions();
         for (qsizetype i = 0; i < indexes.size(); ++i)
             all.append({indexes[i], piece.at + positions[i]});
     }
@@ -116,6 +119,7 @@ constexpr char16_t DigitPairs[] = u"00102030405060708091121314151617181922324252
 void TCaptionLayout::SetFont(const QFont& font)
 {
     font_ = font;
+    decorated_ = decorated(font);
     shapes_.clear();
     digits_.fill(-1);
     pairs_.clear();
@@ -123,13 +127,15 @@ void TCaptionLayout::SetFont(const QFont& font)
     composes_ = Composes::Unknown;
 }
 
-QPointF TCaptionLayout::centred(const QRect& area, qreal width, qreal height) const
+TOLVO_EACH_SECOND QPointF TCaptionLayout::centred(const QRect& area, qreal width,
+                                                  qreal height) const
 {
     return QPointF(area.left() + (area.width() - width) / 2,
                    area.top() + (area.height() - height) / 2);
 }
 
-void TCaptionLayout::Place(const QString& caption, const QRect& area, std::vector<Piece>& into)
+TOLVO_EACH_SECOND void TCaptionLayout::Place(const QString& caption, const QRect& area,
+                                             std::vector<Piece>& into)
 {
     if (composes_ == Composes::Yes && compose(caption, area, into))
         return;
@@ -141,8 +147,8 @@ void TCaptionLayout::Place(const QString& caption, const QRect& area, std::vecto
     std::vector<Piece> cells;
     bool alike = compose(caption, area, cells);
     if (alike) {
-        const auto a = glyphsOf(cells);
-        const auto b = glyphsOf(into);
+        const auto a = glyphsOf(*this, cells);
+        const auto b = glyphsOf(*this, into);
         alike = a.size() == b.size() &&
                 std::equal(a.begin(), a.end(), b.begin(), [](const auto& x, const auto& y) {
                     return x.first == y.first && same(x.second, y.second);
@@ -162,16 +168,16 @@ void TCaptionLayout::layoutWhole(const QString& caption, const QRect& area,
     const Line line = layOut(caption, font_);
     const QPointF at = centred(area, line.width, line.height);
     // Lines under, over or through the text reach beyond its glyphs.
-    const QRectF lines =
-        decorated(font_) ? QRectF(QPointF(), QSizeF(line.width, line.height)) : QRectF();
+    const QRectF lines = decorated_ ? QRectF(QPointF(), QSizeF(line.width, line.height)) : QRectF();
     for (const QGlyphRun& run : line.runs)
-        into.push_back({-1, run, at, pixelsOf((inkOf(run) | lines).translated(at))});
+        into.push_back({-1, at, pixelsOf((inkOf(run) | lines).translated(at)), run});
 }
 
-bool TCaptionLayout::compose(QStringView text, const QRect& area, std::vector<Piece>& into)
+TOLVO_EACH_SECOND bool TCaptionLayout::compose(QStringView text, const QRect& area,
+                                               std::vector<Piece>& into)
 {
     into.clear();
-    if (decorated(font_))
+    if (decorated_)
         return false;
     qreal x = 0;
     int last = -1;
@@ -196,7 +202,7 @@ bool TCaptionLayout::compose(QStringView text, const QRect& area, std::vector<Pi
                 return false;
             x += *advance;
         }
-        into.push_back({shape, shapes_[shape].run, QPointF(x, 0), QRect()});
+        into.push_back({shape, QPointF(x, 0), QRect(), std::nullopt});
         last = shape;
     }
     if (last < 0)
@@ -210,7 +216,7 @@ bool TCaptionLayout::compose(QStringView text, const QRect& area, std::vector<Pi
     return true;
 }
 
-int TCaptionLayout::digitShape(QChar digit)
+TOLVO_EACH_SECOND int TCaptionLayout::digitShape(QChar digit)
 {
     int& shape = digits_[digit.unicode() - u'0'];
     if (shape < 0)
@@ -218,11 +224,18 @@ int TCaptionLayout::digitShape(QChar digit)
     return shape;
 }
 
-int TCaptionLayout::shapeOf(QStringView text)
+TOLVO_EACH_SECOND int TCaptionLayout::shapeOf(QStringView text)
 {
-    for (size_t i = 0; i < shapes_.size(); ++i)
-        if (shapes_[i].text == text)
+    for (size_t i = 0; i < shapes_.size(); ++i) {
+        const QString& known = shapes_[i].text;
+        if (std::equal(text.begin(), text.end(), known.cbegin(), known.cend()))
             return int(i);
+    }
+    return newShape(text);
+}
+
+int TCaptionLayout::newShape(QStringView text)
+{
     Shape s;
     s.text = text.toString();
     if (composable(text)) {
@@ -239,53 +252,60 @@ int TCaptionLayout::shapeOf(QStringView text)
     return int(shapes_.size()) - 1;
 }
 
-TCaptionLayout::Pair& TCaptionLayout::pair(int left, int right)
+TOLVO_EACH_SECOND TCaptionLayout::Pair& TCaptionLayout::pair(int left, int right)
 {
-    const size_t shapes = shapes_.size();
-    if (pairStride_ < shapes) {
-        // A new cell: room for more, the pairs learnt so far kept.
-        const size_t stride = std::max<size_t>(16, 2 * shapes);
-        std::vector<Pair> wider(stride * stride);
-        for (size_t a = 0; a < pairStride_; ++a)
-            std::copy_n(pairs_.begin() + a * pairStride_, pairStride_, wider.begin() + a * stride);
-        pairs_.swap(wider);
-        pairStride_ = stride;
-    }
+    if (pairStride_ < shapes_.size())
+        widenPairs();
     return pairs_[size_t(left) * pairStride_ + size_t(right)];
 }
 
-std::optional<qreal> TCaptionLayout::kernedAdvance(int left, int right)
+void TCaptionLayout::widenPairs()
+{
+    // A new cell: room for more, the pairs learnt so far kept.
+    const size_t stride = std::max<size_t>(16, 2 * shapes_.size());
+    std::vector<Pair> wider(stride * stride);
+    for (size_t a = 0; a < pairStride_; ++a)
+        std::copy_n(pairs_.begin() + a * pairStride_, pairStride_, wider.begin() + a * stride);
+    pairs_.swap(wider);
+    pairStride_ = stride;
+}
+
+TOLVO_EACH_SECOND std::optional<qreal> TCaptionLayout::kernedAdvance(int left, int right)
 {
     const Pair* known = &pair(left, right);
-    if (known->state == Pair::State::NotLearned) {
-        // Learn all the pairs a clock shows with these two in one layout: every
-        // pair of digits, or this text with every digit before and after it.
-        const bool leftDigit = shapes_[left].text.size() == 1 && isDigit(shapes_[left].text[0]);
-        const bool rightDigit = shapes_[right].text.size() == 1 && isDigit(shapes_[right].text[0]);
-        std::vector<int> cells;
-        if (leftDigit && rightDigit) {
-            for (char16_t c : std::u16string_view(DigitPairs))
-                cells.push_back(digitShape(QChar(c)));
-        } else if (leftDigit != rightDigit) {
-            const int text = leftDigit ? right : left;
-            for (char16_t c = u'0'; c <= u'9'; ++c) {
-                cells.push_back(digitShape(QChar(c)));
-                cells.push_back(text);
-            }
-            cells.push_back(digitShape(QChar(u'0')));
-        } else {
-            cells = {left, right};
-        }
-        learnPairs(cells);
-        // Learning may have widened the table.
-        Pair& learnt = pair(left, right);
-        if (learnt.state == Pair::State::NotLearned)
-            learnt.state = Pair::State::Apart;
-        known = &learnt;
-    }
+    if (known->state == Pair::State::NotLearned)
+        known = &learnPair(left, right);
     if (known->state == Pair::State::Apart)
         return std::nullopt;
     return known->advance;
+}
+
+TCaptionLayout::Pair& TCaptionLayout::learnPair(int left, int right)
+{
+    // Learn all the pairs a clock shows with these two in one layout: every pair
+    // of digits, or this text with every digit before and after it.
+    const bool leftDigit = shapes_[left].text.size() == 1 && isDigit(shapes_[left].text[0]);
+    const bool rightDigit = shapes_[right].text.size() == 1 && isDigit(shapes_[right].text[0]);
+    std::vector<int> cells;
+    if (leftDigit && rightDigit) {
+        for (char16_t c : std::u16string_view(DigitPairs))
+            cells.push_back(digitShape(QChar(c)));
+    } else if (leftDigit != rightDigit) {
+        const int text = leftDigit ? right : left;
+        for (char16_t c = u'0'; c <= u'9'; ++c) {
+            cells.push_back(digitShape(QChar(c)));
+            cells.push_back(text);
+        }
+        cells.push_back(digitShape(QChar(u'0')));
+    } else {
+        cells = {left, right};
+    }
+    learnPairs(cells);
+    // Learning may have widened the table.
+    Pair& learnt = pair(left, right);
+    if (learnt.state == Pair::State::NotLearned)
+        learnt.state = Pair::State::Apart;
+    return learnt;
 }
 
 void TCaptionLayout::learnPairs(const std::vector<int>& cells)

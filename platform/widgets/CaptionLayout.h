@@ -38,18 +38,26 @@ public:
     struct Piece
     {
         int shape; // the cell, -1 for a run of a whole layout
-        QGlyphRun run;
         QPointF at;
         QRect ink; // the pixels it may touch, antialiasing included
+        // A whole layout's run; a cell draws its shape's, so placing cells each
+        // second copies no glyphs.
+        std::optional<QGlyphRun> whole;
         bool operator==(const Piece& o) const
         {
-            return shape == o.shape && at == o.at && (shape >= 0 || run == o.run);
+            return shape == o.shape && at == o.at && (shape >= 0 || whole == o.whole);
         }
     };
 
     // Forgets every cell and pair learnt so far.
     void SetFont(const QFont& font);
     const QFont& Font() const { return font_; }
+
+    // The glyphs a piece placed in this font draws.
+    const QGlyphRun& Run(const Piece& piece) const
+    {
+        return piece.shape >= 0 ? shapes_[size_t(piece.shape)].run : *piece.whole;
+    }
 
     // Lays the caption out centred in area; into gets its pieces.
     void Place(const QString& caption, const QRect& area, std::vector<Piece>& into);
@@ -90,12 +98,16 @@ private:
     bool compose(QStringView text, const QRect& area, std::vector<Piece>& into);
     QPointF centred(const QRect& area, qreal width, qreal height) const;
     int shapeOf(QStringView text);
+    int newShape(QStringView text);
     int digitShape(QChar digit);
     std::optional<qreal> kernedAdvance(int left, int right);
     Pair& pair(int left, int right);
+    void widenPairs();
+    Pair& learnPair(int left, int right);
     void learnPairs(const std::vector<int>& cells);
 
     QFont font_;
+    bool decorated_ = false; // lines under, over or through the text
     std::vector<Shape> shapes_;
     std::array<int, 10> digits_ = {-1, -1, -1, -1, -1, -1, -1, -1, -1, -1};
     std::vector<Pair> pairs_;

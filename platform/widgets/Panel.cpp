@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/widgets/Panel.h"
+#include "platform/values/EachSecond.h"
 
 #include <QBackingStore>
 #include <QEvent>
@@ -28,7 +29,7 @@ void TPanel::SetBevels(Bevel outer, Bevel inner)
     update();
 }
 
-QRect TPanel::contentsArea() const
+TOLVO_EACH_SECOND QRect TPanel::contentsArea() const
 {
     const int width = (outer_ != Bevel::None) + (inner_ != Bevel::None);
     return rect().adjusted(width, width, -width, -width);
@@ -50,35 +51,73 @@ void TPanel::relayout()
     update();
 }
 
-void TPanel::placeCaption()
+TOLVO_EACH_SECOND void TPanel::placeCaption()
 {
     layout_.Place(caption_, contentsArea(), pieces_);
 }
 
-void TPanel::SetCaption(QStringView caption)
+// Rectangles as each second's drawing needs them, worked out inline: Qt's own are
+// out of line, in a code page the tick would touch for nothing else. Empty
+// rectangles (as QRect has them) add nothing and meet nothing.
+namespace Rects {
+TOLVO_EACH_SECOND static QRect united(const QRect& a, const QRect& b)
 {
-    if (caption == caption_)
+    if (b.isEmpty())
+        return a;
+    if (a.isEmpty())
+        return b;
+    return QRect(QPoint(std::min(a.left(), b.left()), std::min(a.top(), b.top())),
+                 QPoint(std::max(a.right(), b.right()), std::max(a.bottom(), b.bottom())));
+}
+
+TOLVO_EACH_SECOND static QRect intersected(const QRect& a, const QRect& b)
+{
+    const QRect r(QPoint(std::max(a.left(), b.left()), std::max(a.top(), b.top())),
+                  QPoint(std::min(a.right(), b.right()), std::min(a.bottom(), b.bottom())));
+    return a.isEmpty() || b.isEmpty() || r.isEmpty() ? QRect() : r;
+}
+
+TOLVO_EACH_SECOND static bool within(const QRect& inner, const QRect& outer)
+{
+    return !inner.isEmpty() && !outer.isEmpty() && inner.left() >= outer.left() &&
+           inner.top() >= outer.top() && inner.right() <= outer.right() &&
+           inner.bottom() <= outer.bottom();
+}
+} // namespace Rects
+
+// Whether pieces holds piece, looked for first at i, where it usually stands.
+TOLVO_EACH_SECOND static bool holds(const std::vector<TCaptionLayout::Piece>& pieces,
+                                    const TCaptionLayout::Piece& piece, size_t i)
+{
+    if (i < pieces.size() && pieces[i] == piece)
+        return true;
+    for (const TCaptionLayout::Piece& other : pieces)
+        if (other == piece)
+            return true;
+    return false;
+}
+
+TOLVO_EACH_SECOND void TPanel::SetCaption(QStringView caption)
+{
+    if (std::equal(caption.begin(), caption.end(), caption_.cbegin(), caption_.cend()))
         return;
     // Written over the old text in place: from one second to the next the
     // caption's length rarely changes, so this allocates nothing.
-    caption_.resize(caption.size());
+    if (caption_.size() != caption.size())
+        caption_.resize(caption.size());
     std::copy(caption.begin(), caption.end(), caption_.begin());
     before_.swap(pieces_);
     placeCaption();
     // Cells that stay where they were need no drawing: from one second to the
     // next that is all but the last digit or two.
     QRect changed;
-    auto gone = [](const Piece& piece, const std::vector<Piece>& others, size_t i) {
-        return !(i < others.size() && others[i] == piece) &&
-               std::find(others.begin(), others.end(), piece) == others.end();
-    };
     for (size_t i = 0; i < before_.size(); ++i)
-        if (gone(before_[i], pieces_, i))
-            changed |= before_[i].ink;
+        if (!holds(pieces_, before_[i], i))
+            changed = Rects::united(changed, before_[i].ink);
     for (size_t i = 0; i < pieces_.size(); ++i)
-        if (gone(pieces_[i], before_, i))
-            changed |= pieces_[i].ink;
-    changed &= contentsArea();
+        if (!holds(before_, pieces_[i], i))
+            changed = Rects::united(changed, pieces_[i].ink);
+    changed = Rects::intersected(changed, contentsArea());
     if (changed.isEmpty())
         return;
     // A new second is drawn at once, not on the next turn of the event loop: no
@@ -89,18 +128,22 @@ void TPanel::SetCaption(QStringView caption)
     repaint(changed);
 }
 
-bool TPanel::drawStraight(const QRect& changed)
+TOLVO_EACH_SECOND bool TPanel::drawStraight(const QRect& changed)
 {
     // The panel fills its window and nothing stands over it, so its place in the
     // window's backing store is what the window shows there: drawing into it
     // needs no paint event, and no other widget has to draw first or after.
-    QWidget* top = window();
+    QWidget* top = isWindow() ? this : parentWidget();
+    QPoint offset = isWindow() ? QPoint() : geometry().topLeft();
+    if (!top->isWindow()) {
+        top = window();
+        offset = mapTo(top, QPoint());
+    }
     QWindow* shown = top->windowHandle();
     QBackingStore* store = top->backingStore();
     if (!shown || !store || !isVisible() || !updatesEnabled() || !shown->isExposed() ||
         shown->surfaceType() != QSurface::RasterSurface || store->size() != top->size())
         return false;
-    const QPoint offset = mapTo(top, QPoint());
     const QRegion region(changed.translated(offset));
     store->beginPaint(region);
     QPaintDevice* device = store->paintDevice();
@@ -110,34 +153,40 @@ bool TPanel::drawStraight(const QRect& changed)
     }
     const bool copied = mostDirect_ >= Drawn::NewPicture && device->devType() == QInternal::Image &&
                         copyPicture(*static_cast<QImage*>(device), changed, offset);
-    if (!copied) {
-        QPainter p(device);
-        p.translate(offset);
-        // Glyphs reaching out of the changed part would be drawn twice there.
-        p.setClipRect(changed);
-        paint(p, changed);
-        lastDrawn_ = Drawn::Painted;
-    }
+    if (!copied)
+        paintStraight(*device, changed, offset);
     store->endPaint();
     store->flush(region, shown);
     return true;
 }
 
-bool TPanel::copyPicture(QImage& store, const QRect& changed, const QPoint& offset)
+void TPanel::paintStraight(QPaintDevice& device, const QRect& changed, const QPoint& offset)
+{
+    QPainter p(&device);
+    p.translate(offset);
+    // Glyphs reaching out of the changed part would be drawn twice there.
+    p.setClipRect(changed);
+    paint(p, changed);
+    lastDrawn_ = Drawn::Painted;
+}
+
+TOLVO_EACH_SECOND bool TPanel::copyPicture(QImage& store, const QRect& changed,
+                                           const QPoint& offset)
 {
     // Whole device pixels only: at a fractional ratio a part's edge pixels are
     // shared with its neighbours.
     const qreal ratio = store.devicePixelRatio();
     const int scale = int(ratio);
-    if (scale != ratio || scale < 1 || store.depth() < 8 || store.depth() % 8 != 0)
+    const int depth = store.depth();
+    if (scale != ratio || scale < 1 || depth < 8 || depth % 8 != 0)
         return false;
     const QRect device((changed.topLeft() + offset) * scale, changed.size() * scale);
-    if (!store.rect().contains(device))
+    if (!Rects::within(device, QRect(QPoint(), store.size())))
         return false;
-    Picture key;
+    PictureKey key;
     key.part = changed;
     for (const Piece& piece : pieces_) {
-        if (!piece.ink.intersects(changed))
+        if (Rects::intersected(piece.ink, changed).isEmpty())
             continue;
         // A whole layout's runs have no shape to know them by.
         if (piece.shape < 0 || key.cells == PictureCells)
@@ -146,7 +195,8 @@ bool TPanel::copyPicture(QImage& store, const QRect& changed, const QPoint& offs
         key.at[size_t(key.cells)] = piece.at;
         ++key.cells;
     }
-    auto alike = [&](const Picture& p) {
+    auto alike = [&](const Picture& picture) {
+        const PictureKey& p = picture.key;
         if (p.part != key.part || p.cells != key.cells)
             return false;
         for (size_t i = 0; i < size_t(key.cells); ++i)
@@ -154,46 +204,60 @@ bool TPanel::copyPicture(QImage& store, const QRect& changed, const QPoint& offs
                 return false;
         return true;
     };
-    auto found = std::find_if(pictures_.begin(), pictures_.end(), alike);
-    if (found != pictures_.end() &&
-        (found->image.format() != store.format() || found->image.devicePixelRatio() != ratio)) {
-        // The store changed its pixels under the pictures.
-        forgetPictures();
-        found = pictures_.end();
-    }
+    Picture* found = nullptr;
+    for (Picture& picture : pictures_)
+        if (alike(picture)) {
+            found = &picture;
+            break;
+        }
     lastDrawn_ = Drawn::KeptPicture;
-    if (found == pictures_.end()) {
-        const size_t bytes =
-            size_t(device.width()) * size_t(device.height()) * size_t(store.depth() / 8);
-        // A part this large would push out most of the others.
-        if (bytes > PictureBudget / 4)
+    if (!found || found->image.format() != store.format() ||
+        found->image.devicePixelRatio() != ratio) {
+        found = newPicture(key, store, device.size());
+        if (!found)
             return false;
-        while (pictureBytes_ + bytes > PictureBudget) {
-            const auto oldest = std::min_element(
-                pictures_.begin(), pictures_.end(),
-                [](const Picture& a, const Picture& b) { return a.used < b.used; });
-            pictureBytes_ -= size_t(oldest->image.sizeInBytes());
-            pictures_.erase(oldest);
-        }
-        key.image = QImage(device.size(), store.format());
-        key.image.setDevicePixelRatio(ratio);
-        {
-            QPainter p(&key.image);
-            p.translate(-changed.topLeft());
-            paint(p, changed);
-        }
-        pictureBytes_ += size_t(key.image.sizeInBytes());
-        pictures_.push_back(std::move(key));
-        found = pictures_.end() - 1;
         lastDrawn_ = Drawn::NewPicture;
     }
     found->used = ++pictureClock_;
     const QImage& picture = found->image;
-    const size_t rowBytes = size_t(device.width()) * size_t(store.depth() / 8);
-    const size_t left = size_t(device.left()) * size_t(store.depth() / 8);
-    for (int y = 0; y < device.height(); ++y)
-        std::memcpy(store.scanLine(device.top() + y) + left, picture.constScanLine(y), rowBytes);
+    const size_t rowBytes = size_t(device.width()) * size_t(depth / 8);
+    const qsizetype toStride = store.bytesPerLine();
+    const qsizetype fromStride = picture.bytesPerLine();
+    uchar* to = store.bits() + device.top() * toStride + qsizetype(device.left()) * (depth / 8);
+    const uchar* from = picture.constBits();
+    for (int y = 0; y < device.height(); ++y, to += toStride, from += fromStride)
+        std::memcpy(to, from, rowBytes);
     return true;
+}
+
+TPanel::Picture* TPanel::newPicture(const PictureKey& key, const QImage& store, QSize size)
+{
+    if (!pictures_.empty() &&
+        (pictures_.front().image.format() != store.format() ||
+         pictures_.front().image.devicePixelRatio() != store.devicePixelRatio()))
+        // The store changed its pixels under the pictures.
+        forgetPictures();
+    const size_t bytes = size_t(size.width()) * size_t(size.height()) * size_t(store.depth() / 8);
+    // A part this large would push out most of the others.
+    if (bytes > PictureBudget / 4)
+        return nullptr;
+    while (pictureBytes_ + bytes > PictureBudget) {
+        const auto oldest =
+            std::min_element(pictures_.begin(), pictures_.end(),
+                             [](const Picture& a, const Picture& b) { return a.used < b.used; });
+        pictureBytes_ -= size_t(oldest->image.sizeInBytes());
+        pictures_.erase(oldest);
+    }
+    QImage image(size, store.format());
+    image.setDevicePixelRatio(store.devicePixelRatio());
+    {
+        QPainter p(&image);
+        p.translate(-key.part.topLeft());
+        paint(p, key.part);
+    }
+    pictureBytes_ += size_t(image.sizeInBytes());
+    pictures_.push_back({key, std::move(image), 0});
+    return &pictures_.back();
 }
 
 void TPanel::forgetPictures()
@@ -299,6 +363,6 @@ void TPanel::paint(QPainter& p, const QRect& dirty)
             p.setClipRect(area, Qt::IntersectClip);
             clipped = true;
         }
-        p.drawGlyphRun(piece.at, piece.run);
+        p.drawGlyphRun(piece.at, layout_.Run(piece));
     }
 }

@@ -74,6 +74,7 @@ private:
 
     void paint(QPainter& p, const QRect& dirty);
     bool drawStraight(const QRect& changed);
+    void paintStraight(QPaintDevice& device, const QRect& changed, const QPoint& offset);
     bool copyPicture(QImage& store, const QRect& changed, const QPoint& offset);
     void forgetPictures();
     void relayout();
@@ -97,16 +98,23 @@ private:
     // A picture of a changed part of the caption as it was drawn, in the backing
     // store's format and pixels, for the next time the part changes in this way.
     static constexpr int PictureCells = 6;
-    struct Picture
+    struct PictureKey
     {
         QRect part;
         int cells = 0;
         // The shape and place of each cell that reaches into the part.
         std::array<int, PictureCells> shapes{};
         std::array<QPointF, PictureCells> at{};
+    };
+    struct Picture
+    {
+        PictureKey key;
         QImage image;
         quint64 used = 0;
     };
+    // Draws the part of key into a new picture of the store's pixels, making room
+    // for it; nullptr for a part too large to keep.
+    Picture* newPicture(const PictureKey& key, const QImage& store, QSize size);
     std::vector<Picture> pictures_;
     size_t pictureBytes_ = 0;
     quint64 pictureClock_ = 0;

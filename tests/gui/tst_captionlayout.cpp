@@ -75,11 +75,11 @@ QList<Glyph> glyphsOf(const QList<QGlyphRun>& runs, const QPointF& at)
     return all;
 }
 
-QList<Glyph> glyphsOf(const std::vector<Piece>& pieces)
+QList<Glyph> glyphsOf(const TCaptionLayout& layout, const std::vector<Piece>& pieces)
 {
     QList<Glyph> all;
     for (const Piece& piece : pieces)
-        all += glyphsOf({piece.run}, piece.at);
+        all += glyphsOf({layout.Run(piece)}, piece.at);
     return all;
 }
 
@@ -150,7 +150,7 @@ void TestCaptionLayout::captionsLandWhereTheWholeLineDoes()
     std::vector<Piece> pieces;
     for (const QString& caption : captions) {
         layout.Place(caption, Area, pieces);
-        const QList<Glyph> actual = glyphsOf(pieces);
+        const QList<Glyph> actual = glyphsOf(layout, pieces);
         const QList<Glyph> expected = wholeLine(caption, font);
         QVERIFY2(actual == expected,
                  qPrintable(QStringLiteral("\"%1\": %2 against %3")
@@ -195,7 +195,7 @@ void TestCaptionLayout::inkHoldsEveryPixelDrawn()
             p.setPen(Qt::black);
             // A run of a whole layout draws its lines with it, as the panel does.
             p.setFont(font);
-            p.drawGlyphRun(piece.at, piece.run);
+            p.drawGlyphRun(piece.at, layout.Run(piece));
         }
         for (int y = 0; y < image.height(); ++y)
             for (int x = 0; x < image.width(); ++x)
@@ -218,7 +218,7 @@ void TestCaptionLayout::newFontForgetsTheCells()
     layout.SetFont(after);
     for (const QString& caption : {QStringLiteral("10:08:59 pm"), QStringLiteral("10:09:00 pm")}) {
         layout.Place(caption, Area, pieces);
-        const QList<Glyph> actual = glyphsOf(pieces);
+        const QList<Glyph> actual = glyphsOf(layout, pieces);
         const QList<Glyph> expected = wholeLine(caption, after);
         QVERIFY2(actual == expected,
                  qPrintable(QStringLiteral("\"%1\": %2 against %3")
