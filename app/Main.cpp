@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/Main.h"
+#include "platform/values/EachSecond.h"
 
 #include "app/Desktop.h"
 #include "app/NormalBounds.h"
@@ -65,7 +66,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
 
     Timer1 = new TSecondTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    connect(Timer1, &TSecondTimer::timeout, this, GuardedSlot([this] { Timer1Timer(); }));
+    Timer1->OnTimer = [this] { Timer1Timer(); };
     visibility_ = new TWindowVisibility(this);
     connect(visibility_, &TWindowVisibility::Revealed, this,
             GuardedSlot([this] { Timer1Timer(); }));
@@ -107,7 +108,7 @@ void TfrmMain::FormClose(QCloseEvent* event)
     event->accept();
 }
 
-void TfrmMain::Timer1Timer()
+TOLVO_EACH_SECOND void TfrmMain::Timer1Timer()
 {
     // Nobody sees a minimized or covered clock: nothing to draw until it is seen
     // again, when Revealed brings it up to date at once.
@@ -136,7 +137,7 @@ QString TfrmMain::TimeText() const
     return timeTextNow().toString();
 }
 
-QStringView TfrmMain::timeTextNow() const
+TOLVO_EACH_SECOND QStringView TfrmMain::timeTextNow() const
 {
     return LocalTimeText(TTimeSource::Current().NowMSecs(), timeFields_, timeText_);
 }

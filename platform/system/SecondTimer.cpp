@@ -2,6 +2,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/system/SecondTimer.h"
+#include "platform/values/EachSecond.h"
+#include "platform/values/Error.h"
 
 TSecondTimer::TSecondTimer(QObject* parent) : QObject(parent)
 {}
@@ -25,12 +27,17 @@ void TSecondTimer::stop()
     active_ = false;
 }
 
-void TSecondTimer::arm()
+TOLVO_EACH_SECOND void TSecondTimer::arm()
 {
-    TTimeSource::Current().WakeAt(deadline_, [this](TTimeSource::Wake why) { wake(why); });
+    TTimeSource::Current().WakeAt(deadline_, waiter_);
 }
 
-void TSecondTimer::wake(TTimeSource::Wake why)
+TOLVO_EACH_SECOND void TSecondTimer::Waiter::Woken(TTimeSource::Wake why)
+{
+    timer_.woken(why);
+}
+
+TOLVO_EACH_SECOND void TSecondTimer::woken(TTimeSource::Wake why)
 {
     if (!active_)
         return;
@@ -45,5 +52,6 @@ void TSecondTimer::wake(TTimeSource::Wake why)
     // Armed before the handlers run, so a failing handler cannot stop the clock.
     deadline_ = NextSecondDeadline(now).Msecs;
     arm();
-    emit timeout();
+    if (OnTimer)
+        Guarded(OnTimer);
 }

@@ -8,6 +8,8 @@
 #include <QObject>
 #include <QtGlobal>
 
+#include <functional>
+
 // Fires at the start of each whole second of the real-time clock, so the text it
 // refreshes changes with the clock's second; and at once when the clock is set.
 class TSecondTimer : public QObject
@@ -21,13 +23,26 @@ public:
     void stop();
     bool isActive() const { return active_; }
 
-signals:
-    void timeout();
+    // Called at each firing, straight from the wake: no signal between the
+    // clock's wake and the handler, once a second.
+    std::function<void()> OnTimer;
 
 private:
-    void arm();
-    void wake(TTimeSource::Wake why);
+    // Hears the time source for the timer.
+    class Waiter final : public TTimeSource::Waiter
+    {
+    public:
+        explicit Waiter(TSecondTimer& timer) : timer_(timer) {}
+        void Woken(TTimeSource::Wake why) override;
 
+    private:
+        TSecondTimer& timer_;
+    };
+
+    void arm();
+    void woken(TTimeSource::Wake why);
+
+    Waiter waiter_{*this};
     bool active_ = false;
     qint64 deadline_ = 0;
 };

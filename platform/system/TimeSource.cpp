@@ -2,8 +2,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/system/TimeSource.h"
+#include "platform/values/EachSecond.h"
+#include "platform/values/Error.h"
 
-#include <QDateTime>
+#include <QEvent>
 #include <QSocketNotifier>
 #include <QTimer>
 
@@ -16,70 +18,111 @@
 
 namespace {
 
-qint64 systemNow()
+TOLVO_EACH_SECOND qint64 systemNow()
 {
-    return QDateTime::currentMSecsSinceEpoch();
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    return qint64(now.tv_sec) * 1000 + now.tv_nsec / 1000000;
 }
 
 // Calls the pending wake once; a wake that arrives with none pending is dropped.
 class PendingWake
 {
 public:
-    void set(TTimeSource::WakeFunction wake) { wake_ = std::move(wake); }
-    void clear() { wake_ = nullptr; }
-    void call(TTimeSource::Wake why)
+    void set(TTimeSource::Waiter& waiter) { waiter_ = &waiter; }
+    void clear() { waiter_ = nullptr; }
+    TOLVO_EACH_SECOND void call(TTimeSource::Wake why)
     {
-        if (auto wake = std::exchange(wake_, nullptr))
-            wake(why);
+        if (TTimeSource::Waiter* waiter = std::exchange(waiter_, nullptr))
+            waiter->Woken(why);
     }
 
 private:
-    TTimeSource::WakeFunction wake_;
+    TTimeSource::Waiter* waiter_ = nullptr;
 };
 
 // Sleeps until an absolute instant of CLOCK_REALTIME, so it wakes at the second
 // itself rather than some milliseconds either side of it, and the kernel cancels
-// the wait when the clock is set or the machine resumes.
+// the wait when the clock is set or the machine resumes. Set for a whole second,
+// the timer goes on by itself to each second after it, so a wake asked for the
+// second it comes to next costs no call to the kernel.
 class TimerFdTimeSource final : public TTimeSource
 {
 public:
     explicit TimerFdTimeSource(int fd) : fd_(fd) {}
     ~TimerFdTimeSource() override { ::close(fd_); }
 
-    qint64 NowMSecs() const override { return systemNow(); }
+    TOLVO_EACH_SECOND qint64 NowMSecs() const override { return systemNow(); }
 
-    void WakeAt(qint64 msecs, WakeFunction wake) override
+    TOLVO_EACH_SECOND void WakeAt(qint64 msecs, Waiter& waiter) override
     {
         // Made on first use, when the event loop it reports through exists.
-        if (!notifier_) {
-            notifier_ = std::make_unique<QSocketNotifier>(fd_, QSocketNotifier::Read);
-            QObject::connect(notifier_.get(), &QSocketNotifier::activated, [this] { readable(); });
-        }
-        wake_.set(std::move(wake));
-        const itimerspec when = RealTimeExpiry(msecs);
-        if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) != 0)
+        if (!notifier_)
+            notifier_ = std::make_unique<Notifier>(*this);
+        wake_.set(waiter);
+        if (periodic_ && msecs == next_)
+            return;
+        itimerspec when = RealTimeExpiry(msecs);
+        periodic_ = msecs > 0 && msecs % 1000 == 0;
+        if (periodic_)
+            when.it_interval.tv_sec = 1;
+        next_ = msecs;
+        if (timerfd_settime(fd_, TFD_TIMER_ABSTIME | TFD_TIMER_CANCEL_ON_SET, &when, nullptr) !=
+            0) {
+            periodic_ = false;
             QTimer::singleShot(0, notifier_.get(), [this] { wake_.call(Wake::Deadline); });
+        }
     }
 
     void CancelWake() override
     {
         wake_.clear();
+        periodic_ = false;
         const itimerspec off{};
         timerfd_settime(fd_, TFD_TIMER_ABSTIME, &off, nullptr);
     }
 
 private:
-    void readable()
+    // Hears the timer expire straight from the event, rather than through the
+    // notifier's two signals.
+    class Notifier final : public QSocketNotifier
+    {
+    public:
+        explicit Notifier(TimerFdTimeSource& source)
+            : QSocketNotifier(source.fd_, QSocketNotifier::Read), source_(source)
+        {}
+
+    protected:
+        TOLVO_EACH_SECOND bool event(QEvent* event) override
+        {
+            if (event->type() == QEvent::SockAct) {
+                Guarded([this] { source_.readable(); });
+                return true;
+            }
+            return QSocketNotifier::event(event);
+        }
+
+    private:
+        TimerFdTimeSource& source_;
+    };
+
+    TOLVO_EACH_SECOND [[gnu::noinline]] void readable()
     {
         std::uint64_t expirations = 0;
-        if (::read(fd_, &expirations, sizeof expirations) == sizeof expirations)
+        if (::read(fd_, &expirations, sizeof expirations) == sizeof expirations) {
+            // Each expiration was one second of the timer's.
+            next_ += qint64(expirations) * 1000;
             wake_.call(Wake::Deadline);
-        else if (errno == ECANCELED)
+        } else if (errno == ECANCELED) {
+            periodic_ = false;
             wake_.call(Wake::ClockSet);
+        }
     }
 
     int fd_;
-    std::unique_ptr<QSocketNotifier> notifier_;
+    bool periodic_ = false; // expiring at next_, then each second after it
+    qint64 next_ = 0;
+    std::unique_ptr<Notifier> notifier_;
     PendingWake wake_;
 };
 
@@ -97,9 +140,9 @@ public:
 
     qint64 NowMSecs() const override { return systemNow(); }
 
-    void WakeAt(qint64 msecs, WakeFunction wake) override
+    void WakeAt(qint64 msecs, Waiter& waiter) override
     {
-        wake_.set(std::move(wake));
+        wake_.set(waiter);
         // The clock reads in whole milliseconds: one more keeps the wake from
         // landing just before the instant.
         const qint64 wait = msecs - NowMSecs() + 1;
@@ -134,7 +177,7 @@ std::unique_ptr<TTimeSource> CreateQTimerTimeSource()
     return std::make_unique<QTimerTimeSource>();
 }
 
-TTimeSource& TTimeSource::Current()
+TOLVO_EACH_SECOND TTimeSource& TTimeSource::Current()
 {
     if (installed)
         return *installed;
@@ -150,7 +193,7 @@ void TTimeSource::Install(TTimeSource* source)
     installed = source;
 }
 
-qint64 NextSecondBoundary(qint64 msecs)
+TOLVO_EACH_SECOND qint64 NextSecondBoundary(qint64 msecs)
 {
     qint64 second = msecs / 1000;
     if (msecs % 1000 < 0)
@@ -158,7 +201,7 @@ qint64 NextSecondBoundary(qint64 msecs)
     return (second + 1) * 1000;
 }
 
-itimerspec RealTimeExpiry(qint64 msecs)
+TOLVO_EACH_SECOND itimerspec RealTimeExpiry(qint64 msecs)
 {
     itimerspec when{};
     if (msecs <= 0) {
@@ -170,7 +213,7 @@ itimerspec RealTimeExpiry(qint64 msecs)
     return when;
 }
 
-TSecondDeadline NextSecondDeadline(qint64 msecs)
+TOLVO_EACH_SECOND TSecondDeadline NextSecondDeadline(qint64 msecs)
 {
     const qint64 second = NextSecondBoundary(msecs);
     return {second, RealTimeExpiry(second)};

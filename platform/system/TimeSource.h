@@ -5,7 +5,6 @@
 
 #include <QtGlobal>
 #include <ctime>
-#include <functional>
 #include <memory>
 
 // The one way the program reads the real-time clock and waits for it. Tests put a
@@ -20,17 +19,25 @@ public:
         Deadline,
         ClockSet
     };
-    using WakeFunction = std::function<void(Wake)>;
+    // Who a wake is for: a plain call, so a tick goes through no function object.
+    class Waiter
+    {
+    public:
+        virtual void Woken(Wake why) = 0;
+
+    protected:
+        ~Waiter() = default;
+    };
 
     virtual ~TTimeSource() = default;
 
     // Milliseconds since the epoch, UTC.
     virtual qint64 NowMSecs() const = 0;
 
-    // Calls wake once, through the event loop, at (never before) the instant msecs
-    // of the real-time clock, or earlier with Wake::ClockSet when the clock is set.
-    // Replaces any earlier request.
-    virtual void WakeAt(qint64 msecs, WakeFunction wake) = 0;
+    // Calls waiter once, through the event loop, at (never before) the instant
+    // msecs of the real-time clock, or earlier with Wake::ClockSet when the clock
+    // is set. Replaces any earlier request. The waiter outlives the request.
+    virtual void WakeAt(qint64 msecs, Waiter& waiter) = 0;
     virtual void CancelWake() = 0;
 
     // The source in use: the system's unless one was installed.

@@ -13,27 +13,26 @@ FakeTimeSource::~FakeTimeSource()
     TTimeSource::Install(nullptr);
 }
 
-void FakeTimeSource::WakeAt(qint64 msecs, WakeFunction wake)
+void FakeTimeSource::WakeAt(qint64 msecs, Waiter& waiter)
 {
     deadline_ = msecs;
-    wake_ = std::move(wake);
+    waiter_ = &waiter;
 }
 
 void FakeTimeSource::CancelWake()
 {
-    wake_ = nullptr;
+    waiter_ = nullptr;
 }
 
 void FakeTimeSource::fire(Wake why)
 {
-    auto wake = std::exchange(wake_, nullptr);
-    wake(why);
+    std::exchange(waiter_, nullptr)->Woken(why);
 }
 
 void FakeTimeSource::advance(qint64 msecs)
 {
     const qint64 target = now_ + msecs;
-    while (wake_ && deadline_ <= target) {
+    while (waiter_ && deadline_ <= target) {
         now_ = std::max(now_, deadline_);
         fire(Wake::Deadline);
     }
@@ -48,13 +47,13 @@ void FakeTimeSource::setClock(const QDateTime& t)
 void FakeTimeSource::setClockMSecs(qint64 msecs)
 {
     now_ = msecs;
-    if (wake_)
+    if (waiter_)
         fire(Wake::ClockSet);
 }
 
 void FakeTimeSource::wakeEarly(qint64 msecs)
 {
-    if (!wake_)
+    if (!waiter_)
         return;
     now_ = deadline_ - msecs;
     fire(Wake::Deadline);

@@ -15,7 +15,7 @@ public:
     ~FakeTimeSource() override;
 
     qint64 NowMSecs() const override { return now_; }
-    void WakeAt(qint64 msecs, WakeFunction wake) override;
+    void WakeAt(qint64 msecs, Waiter& waiter) override;
     void CancelWake() override;
 
     void setNow(const QDateTime& t) { now_ = t.toMSecsSinceEpoch(); }
@@ -29,7 +29,7 @@ public:
     // A timer that rounds: the pending wake called msecs before its instant.
     void wakeEarly(qint64 msecs);
 
-    bool hasWake() const { return bool(wake_); }
+    bool hasWake() const { return waiter_ != nullptr; }
     qint64 wakeDeadline() const { return deadline_; }
 
 private:
@@ -37,5 +37,5 @@ private:
 
     qint64 now_;
     qint64 deadline_ = 0;
-    WakeFunction wake_;
+    Waiter* waiter_ = nullptr;
 };

@@ -6,9 +6,10 @@
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/TestMain.h"
 
-#include <QSignalSpy>
+#include <QtTest>
 
 #include <ctime>
+#include <functional>
 
 // The tick: when it wakes, what it does when it wakes early or the clock is set,
 // and the system's sources it wakes by.
@@ -42,6 +43,18 @@ QDateTime noonish()
 {
     return QDateTime(QDate(2026, 6, 1), QTime(12, 0, 0, 250), Qt::UTC);
 }
+
+// A waiter that runs a function.
+class FunctionWaiter final : public TTimeSource::Waiter
+{
+public:
+    explicit FunctionWaiter(std::function<void(TTimeSource::Wake)> woken) : woken_(std::move(woken))
+    {}
+    void Woken(TTimeSource::Wake why) override { woken_(why); }
+
+private:
+    std::function<void(TTimeSource::Wake)> woken_;
+};
 
 } // namespace
 
@@ -137,18 +150,19 @@ void TestSecondTimer::firesAtEachSecondAndArmsTheNext()
 {
     FakeTimeSource clock(noonish());
     TSecondTimer timer;
-    QSignalSpy ticks(&timer, &TSecondTimer::timeout);
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
     timer.start();
     const qint64 second = noonish().toMSecsSinceEpoch() - 250 + 1000;
     QCOMPARE(clock.wakeDeadline(), second);
 
     clock.advance(749);
-    QCOMPARE(ticks.count(), 0);
+    QCOMPARE(ticks, 0);
     clock.advance(1);
-    QCOMPARE(ticks.count(), 1);
+    QCOMPARE(ticks, 1);
     QCOMPARE(clock.wakeDeadline(), second + 1000);
     clock.advance(3000);
-    QCOMPARE(ticks.count(), 4);
+    QCOMPARE(ticks, 4);
     QCOMPARE(clock.wakeDeadline(), second + 4000);
 }
 
@@ -156,17 +170,18 @@ void TestSecondTimer::earlyWakeWaitsForTheSecond()
 {
     FakeTimeSource clock(noonish());
     TSecondTimer timer;
-    QSignalSpy ticks(&timer, &TSecondTimer::timeout);
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
     timer.start();
     const qint64 second = clock.wakeDeadline();
 
     // A tick now would show the second that is already shown.
     clock.wakeEarly(1);
-    QCOMPARE(ticks.count(), 0);
+    QCOMPARE(ticks, 0);
     QVERIFY(clock.hasWake());
     QCOMPARE(clock.wakeDeadline(), second);
     clock.advance(1);
-    QCOMPARE(ticks.count(), 1);
+    QCOMPARE(ticks, 1);
 }
 
 void TestSecondTimer::nextSecondArmedBeforeTheHandlersRun()
@@ -175,8 +190,7 @@ void TestSecondTimer::nextSecondArmedBeforeTheHandlersRun()
     FakeTimeSource clock(noonish());
     TSecondTimer timer;
     qint64 armed = 0;
-    connect(&timer, &TSecondTimer::timeout,
-            [&] { armed = clock.hasWake() ? clock.wakeDeadline() : -1; });
+    timer.OnTimer = [&] { armed = clock.hasWake() ? clock.wakeDeadline() : -1; };
     timer.start();
     clock.advance(750);
     QCOMPARE(armed, qint64(1780315202000)); // 12:00:02.000, when 12:00:01 is shown
@@ -197,15 +211,16 @@ void TestSecondTimer::clockSet()
     QFETCH(qint64, step);
     FakeTimeSource clock(noonish());
     TSecondTimer timer;
-    QSignalSpy ticks(&timer, &TSecondTimer::timeout);
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
     timer.start();
 
     const qint64 now = clock.NowMSecs() + step;
     clock.setClockMSecs(now);
-    QCOMPARE(ticks.count(), 1);
+    QCOMPARE(ticks, 1);
     QCOMPARE(clock.wakeDeadline(), NextSecondBoundary(now));
     clock.advance(NextSecondBoundary(now) - now);
-    QCOMPARE(ticks.count(), 2);
+    QCOMPARE(ticks, 2);
 }
 
 void TestSecondTimer::clockFoundFarBehindRefreshesAtOnce()
@@ -214,10 +229,11 @@ void TestSecondTimer::clockFoundFarBehindRefreshesAtOnce()
     // finds the clock ten seconds behind it.
     FakeTimeSource clock(noonish());
     TSecondTimer timer;
-    QSignalSpy ticks(&timer, &TSecondTimer::timeout);
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
     timer.start();
     clock.wakeEarly(10 * 1000);
-    QCOMPARE(ticks.count(), 1);
+    QCOMPARE(ticks, 1);
     QCOMPARE(clock.wakeDeadline(), NextSecondBoundary(clock.NowMSecs()));
 }
 
@@ -225,12 +241,13 @@ void TestSecondTimer::stopLeavesNoWake()
 {
     FakeTimeSource clock(noonish());
     TSecondTimer timer;
-    QSignalSpy ticks(&timer, &TSecondTimer::timeout);
+    int ticks = 0;
+    timer.OnTimer = [&] { ++ticks; };
     timer.start();
     timer.stop();
     QVERIFY(!clock.hasWake());
     clock.advance(5000);
-    QCOMPARE(ticks.count(), 0);
+    QCOMPARE(ticks, 0);
 }
 
 void TestSecondTimer::systemSources_data()
@@ -255,8 +272,10 @@ void TestSecondTimer::systemSources()
     // A later request replaces the earlier one; an instant gone by wakes at once.
     bool replacedCalled = false;
     std::optional<TTimeSource::Wake> woken;
-    source->WakeAt(instant, [&](TTimeSource::Wake) { replacedCalled = true; });
-    source->WakeAt(instant, [&](TTimeSource::Wake why) { woken = why; });
+    FunctionWaiter replaced([&](TTimeSource::Wake) { replacedCalled = true; });
+    FunctionWaiter waiter([&](TTimeSource::Wake why) { woken = why; });
+    source->WakeAt(instant, replaced);
+    source->WakeAt(instant, waiter);
     QTRY_VERIFY(woken.has_value());
     QCOMPARE(*woken, TTimeSource::Wake::Deadline);
     QCoreApplication::processEvents();
@@ -267,31 +286,47 @@ void TestSecondTimer::systemSources()
 void TestSecondTimer::wakeNeverBeforeTheSecond_data()
 {
     QTest::addColumn<bool>("timerFd");
-    QTest::newRow("timerfd") << true;
-    QTest::newRow("QTimer") << false;
+    QTest::addColumn<QList<int>>("steps");
+    QTest::newRow("timerfd, one second after another") << true << QList<int>{1, 1, 1};
+    // The timer that goes on by itself must not wake at the second it skips.
+    QTest::newRow("timerfd, a second skipped") << true << QList<int>{1, 2, 1};
+    QTest::newRow("QTimer, one second after another") << false << QList<int>{1, 1};
+    QTest::newRow("QTimer, a second skipped") << false << QList<int>{1, 2};
 }
 
-// The real clock, read in nanoseconds at the wake: a wake before the second would
-// show the old second again. How late it comes is measured by the benchmark.
+// The real clock, read in nanoseconds at each wake, asked for whole seconds as the
+// second timer asks: a wake before its second would show the old second again,
+// and one a whole second late would skip a second. How late each comes is
+// measured by the benchmark.
 void TestSecondTimer::wakeNeverBeforeTheSecond()
 {
     QFETCH(bool, timerFd);
+    QFETCH(QList<int>, steps);
     const std::unique_ptr<TTimeSource> source =
         timerFd ? CreateTimerFdTimeSource() : CreateQTimerTimeSource();
     QVERIFY(source);
-    const qint64 second = NextSecondBoundary(source->NowMSecs());
+    qint64 second = NextSecondBoundary(source->NowMSecs());
     std::optional<TTimeSource::Wake> woken;
     timespec at{};
-    source->WakeAt(second, [&](TTimeSource::Wake why) {
+    FunctionWaiter waiter([&](TTimeSource::Wake why) {
         clock_gettime(CLOCK_REALTIME, &at);
         woken = why;
     });
-    QTRY_VERIFY_WITH_TIMEOUT(woken.has_value(), 3000);
-    QCOMPARE(*woken, TTimeSource::Wake::Deadline);
-    const qint64 atNs = qint64(at.tv_sec) * 1000000000 + at.tv_nsec;
-    QVERIFY2(
-        atNs >= second * 1000000,
-        qPrintable(QStringLiteral("woke %1 ns before the second").arg(second * 1000000 - atNs)));
+    for (int step : steps) {
+        second += 1000 * (step - 1);
+        woken.reset();
+        source->WakeAt(second, waiter);
+        QTRY_VERIFY_WITH_TIMEOUT(woken.has_value(), 1000 * step + 2000);
+        QCOMPARE(*woken, TTimeSource::Wake::Deadline);
+        const qint64 atNs = qint64(at.tv_sec) * 1000000000 + at.tv_nsec;
+        QVERIFY2(atNs >= second * 1000000,
+                 qPrintable(
+                     QStringLiteral("woke %1 ns before the second").arg(second * 1000000 - atNs)));
+        QVERIFY2(
+            atNs < (second + 1000) * 1000000,
+            qPrintable(QStringLiteral("woke %1 ns after the second").arg(atNs - second * 1000000)));
+        second += 1000;
+    }
 }
 
 TOLVO_TEST_MAIN(TestSecondTimer)
