@@ -16,7 +16,7 @@ TSecondTimer::~TSecondTimer()
 void TSecondTimer::start()
 {
     active_ = true;
-    deadline_ = NextSecondDeadline(TTimeSource::Current().NowMSecs()).Msecs;
+    deadline_ = NextSecondBoundary(TTimeSource::Current().NowMSecs());
     arm();
 }
 
@@ -50,7 +50,7 @@ TOLVO_EACH_SECOND void TSecondTimer::woken(TTimeSource::Wake why)
         return;
     }
     // Armed before the handlers run, so a failing handler cannot stop the clock.
-    deadline_ = NextSecondDeadline(now).Msecs;
+    deadline_ = NextSecondBoundary(now);
     arm();
     if (OnTimer)
         Guarded(OnTimer);

@@ -212,9 +212,3 @@ TOLVO_EACH_SECOND itimerspec RealTimeExpiry(qint64 msecs)
     }
     return when;
 }
-
-TOLVO_EACH_SECOND TSecondDeadline NextSecondDeadline(qint64 msecs)
-{
-    const qint64 second = NextSecondBoundary(msecs);
-    return {second, RealTimeExpiry(second)};
-}

@@ -59,12 +59,3 @@ qint64 NextSecondBoundary(qint64 msecs);
 // all-zero expiry would disarm the timer and a negative one is refused, so anything
 // up to the epoch becomes its first nanosecond: long past, it expires at once.
 itimerspec RealTimeExpiry(qint64 msecs);
-
-// What the second timer waits for from the instant msecs: the next whole second,
-// and that second as the real-time timer's expiry.
-struct TSecondDeadline
-{
-    qint64 Msecs;
-    itimerspec Expiry;
-};
-TSecondDeadline NextSecondDeadline(qint64 msecs);

@@ -195,18 +195,9 @@ TOLVO_EACH_SECOND bool TPanel::copyPicture(QImage& store, const QRect& changed,
         key.at[size_t(key.cells)] = piece.at;
         ++key.cells;
     }
-    auto alike = [&](const Picture& picture) {
-        const PictureKey& p = picture.key;
-        if (p.part != key.part || p.cells != key.cells)
-            return false;
-        for (size_t i = 0; i < size_t(key.cells); ++i)
-            if (p.shapes[i] != key.shapes[i] || p.at[i] != key.at[i])
-                return false;
-        return true;
-    };
     Picture* found = nullptr;
     for (Picture& picture : pictures_)
-        if (alike(picture)) {
+        if (picture.key == key) {
             found = &picture;
             break;
         }

@@ -105,6 +105,8 @@ private:
         // The shape and place of each cell that reaches into the part.
         std::array<int, PictureCells> shapes{};
         std::array<QPointF, PictureCells> at{};
+        // Cells past the last are zero in every key.
+        bool operator==(const PictureKey&) const = default;
     };
     struct Picture
     {

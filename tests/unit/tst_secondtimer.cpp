@@ -112,13 +112,15 @@ void TestSecondTimer::secondDeadline()
     QFETCH(qint64, deadline);
     QFETCH(qint64, seconds);
     QFETCH(qint64, nanoseconds);
-    const TSecondDeadline d = NextSecondDeadline(at);
-    QCOMPARE(d.Msecs, deadline);
-    QCOMPARE(qint64(d.Expiry.it_value.tv_sec), seconds);
-    QCOMPARE(qint64(d.Expiry.it_value.tv_nsec), nanoseconds);
-    // One shot: the timer is armed afresh for every second.
-    QCOMPARE(qint64(d.Expiry.it_interval.tv_sec), qint64(0));
-    QCOMPARE(qint64(d.Expiry.it_interval.tv_nsec), qint64(0));
+    // The second timer's deadline, and that second as the kernel's timer gets it.
+    const qint64 second = NextSecondBoundary(at);
+    const itimerspec expiry = RealTimeExpiry(second);
+    QCOMPARE(second, deadline);
+    QCOMPARE(qint64(expiry.it_value.tv_sec), seconds);
+    QCOMPARE(qint64(expiry.it_value.tv_nsec), nanoseconds);
+    // One shot as it stands: a repeat is the time source's to add.
+    QCOMPARE(qint64(expiry.it_interval.tv_sec), qint64(0));
+    QCOMPARE(qint64(expiry.it_interval.tv_nsec), qint64(0));
 }
 
 void TestSecondTimer::realTimeExpiry_data()
