@@ -7,7 +7,12 @@ namespace {
 
 std::optional<std::int32_t> parseHex(QStringView digits)
 {
-    if (digits.isEmpty() || digits.size() > 8)
+    if (digits.isEmpty())
+        return std::nullopt;
+    // Leading zeros do not count towards the eight digits: "$0000000FF" is 255.
+    while (digits.size() > 1 && digits.front() == u'0')
+        digits = digits.mid(1);
+    if (digits.size() > 8)
         return std::nullopt;
     std::uint32_t value = 0;
     for (QChar c : digits) {

@@ -15,6 +15,6 @@ enum class HexPrefix
 };
 
 // Reads a 32-bit integer written as decimal with an optional sign, or as up to
-// eight hexadecimal digits after a prefix (taken as a bit pattern, so "$FFFFFFFF"
-// is -1). Anything else, or a decimal outside 32 bits, gives nothing.
+// eight hexadecimal digits after a prefix, leading zeros not counted (taken as a
+// bit pattern, so "$FFFFFFFF" is -1). Anything else, or a decimal outside 32 bits, gives nothing.
 std::optional<std::int32_t> ParseInt32(QStringView text, HexPrefix prefixes);
