@@ -7,12 +7,15 @@
 #include "platform/values/Error.h"
 #include "settings/ClockWindow.h"
 
-#include <QStandardPaths>
-
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 #include <optional>
 #include <variant>
+#include <vector>
+
+#include <pwd.h>
+#include <unistd.h>
 
 namespace {
 
@@ -153,10 +156,50 @@ void SetClockWindow(TClockWindow* window)
     clockWindow = window;
 }
 
-QString SettingsFilePath()
+namespace {
+
+// $HOME, or the home the password database gives when HOME is unset or empty (a
+// service or a stripped environment), else the root folder.
+QByteArray homeFolder()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/' +
-           QLatin1String(SettingsFileName);
+    const QByteArray home = qgetenv("HOME");
+    if (!home.isEmpty())
+        return home;
+    long size = ::sysconf(_SC_GETPW_R_SIZE_MAX);
+    std::vector<char> buffer(size > 0 ? size_t(size) : 16384);
+    passwd entry, *found = nullptr;
+    while (::getpwuid_r(::getuid(), &entry, buffer.data(), buffer.size(), &found) == ERANGE &&
+           buffer.size() < (1u << 20))
+        buffer.resize(buffer.size() * 2);
+    if (found && found->pw_dir && found->pw_dir[0] == '/')
+        return QByteArray(found->pw_dir);
+    return "/";
+}
+
+// A relative XDG_CONFIG_HOME is ignored, as the base-directory rules say: it would
+// tie the settings to the folder the clock was started from.
+QByteArray configFolder()
+{
+    QByteArray folder = qgetenv("XDG_CONFIG_HOME");
+    if (!folder.startsWith('/')) {
+        folder = homeFolder();
+        if (!folder.endsWith('/'))
+            folder += '/';
+        folder += ".config";
+    }
+    while (folder.size() > 1 && folder.endsWith('/'))
+        folder.chop(1);
+    return folder;
+}
+
+} // namespace
+
+QByteArray SettingsFilePath()
+{
+    QByteArray folder = configFolder();
+    if (!folder.endsWith('/'))
+        folder += '/';
+    return folder + SettingsFileName;
 }
 
 void LoadSettings()

@@ -29,9 +29,11 @@ struct TSettings
 // The program's one settings record.
 extern TSettings Settings;
 
-// The settings file's name, and its place: the user's configuration folder.
+// The settings file's name, and its place: the user's configuration folder,
+// $XDG_CONFIG_HOME when that is an absolute path, else ~/.config. The path is the
+// bytes the environment gave, which need not be UTF-8.
 inline constexpr const char* SettingsFileName = "Tolvo.ini";
-QString SettingsFilePath();
+QByteArray SettingsFilePath();
 
 void LoadSettings();
 // Raises EError "Unable to write to Tolvo.ini" at the first key that cannot be

@@ -290,10 +290,10 @@ bool lockWithin(int fd, const QByteArray& path, std::chrono::milliseconds wait)
 
 } // namespace
 
-std::optional<QByteArray> ReadRegularFile(const QString& path)
+std::optional<QByteArray> ReadRegularFile(const QByteArray& path)
 {
     // A missing file is no failure: it reads as nothing, silently.
-    const QByteArray name = QFile::encodeName(path);
+    const QByteArray& name = path;
     Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno != ENOENT)
@@ -318,12 +318,12 @@ std::optional<QByteArray> ReadRegularFile(const QString& path)
     return data;
 }
 
-bool ReplaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change)
+bool ReplaceFile(const QByteArray& path, const std::function<QByteArray(const QByteArray&)>& change)
 {
-    const QByteArray folder = QFile::encodeName(QFileInfo(path).absolutePath());
+    const QByteArray folder = folderOf(path);
     if (!makeFolder(folder))
         return failed("mkdir", folder);
-    const std::optional<QByteArray> target = writeTarget(QFile::encodeName(path));
+    const std::optional<QByteArray> target = writeTarget(path);
     if (!target)
         return false;
 

@@ -21,9 +21,12 @@ namespace FileIO {
 // The longest a replace waits for the lock that another process holds.
 inline constexpr std::chrono::milliseconds LockWait{2000};
 
+// Paths are the bytes the system calls get, not text: a folder's name need not be
+// UTF-8.
+
 // The bytes of a regular file; nothing when it is missing, not regular or unreadable.
 // Never blocks, not even on a FIFO.
-std::optional<QByteArray> ReadRegularFile(const QString& path);
+std::optional<QByteArray> ReadRegularFile(const QByteArray& path);
 
 // Replaces the file at path (following a symbolic link to its target) with
 // change(old contents), holding an advisory lock on "<target>.lock" meanwhile.
@@ -34,6 +37,7 @@ std::optional<QByteArray> ReadRegularFile(const QString& path);
 // folder when needed.
 // False, with the old file untouched and no temporary file left, when anything
 // fails, and when the lock is not had within LockWait.
-bool ReplaceFile(const QString& path, const std::function<QByteArray(const QByteArray&)>& change);
+bool ReplaceFile(const QByteArray& path,
+                 const std::function<QByteArray(const QByteArray&)>& change);
 
 } // namespace FileIO

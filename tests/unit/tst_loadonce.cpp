@@ -151,7 +151,7 @@ void TestLoadOnce::fileReplacedDuringTheLoad()
         QVERIFY(other.open(QIODevice::WriteOnly));
         QCOMPARE(other.write(after), after.size());
     }
-    watched = QFile::encodeName(SettingsFilePath());
+    watched = SettingsFilePath();
 
     LoadSettings();
     watched.clear();
