@@ -1,10 +1,12 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-// The settings file service on arbitrary files: reads never fail, and a key write
-// owns one line only. Input: the file's bytes, then optionally OpsMarker and
-// bytes that choose the operations; without the marker the input file gets the
-// writes of a save of the settings.
+// The settings file service on arbitrary files: reads never fail, a key write
+// owns one line only, a value written as it reads keeps its bytes, a UTF-16 file
+// stays UTF-16 byte for byte outside the lines written, and writes made as one
+// update leave the file as the same writes made one by one. Input: the file's
+// bytes, then optionally OpsMarker and bytes that choose the operations; without
+// the marker the input file gets the writes of a save of the settings.
 
 #include "platform/system/IniFile.h"
 #include "platform/values/IniText.h"
@@ -154,12 +156,20 @@ void checkOnlyOwnedLineChanged(QByteArray before, QByteArray after, const QByteA
     };
 
     if (om.size() == 1 && nm.size() == 1) {
-        // Replaced in place: the old line held the key.
+        // Replaced in place: the old line held the key, and keeps all of it up to
+        // its value (the key's spelling, the white space around "=").
         const QByteArray text = asciiTrimmed(withoutEnd(om[0]));
         const qsizetype eq = text.indexOf('=');
         require(eq >= 0 && sameName(asciiTrimmed(text.left(eq)), key),
                 "a line that is not the key's changed", om[0]);
-        require(nm[0] == keyLine + lineEnd(om[0]), "key line not written in place", nm[0]);
+        QByteArray kept = withoutEnd(om[0]);
+        while (!kept.isEmpty() && isSpace(kept.back()))
+            kept.chop(1);
+        qsizetype v = kept.indexOf('=') + 1;
+        while (v < kept.size() && isSpace(kept[v]))
+            ++v;
+        require(nm[0] == kept.left(v) + value + lineEnd(om[0]), "key line not written in place",
+                nm[0]);
         return;
     }
     std::vector<QByteArray> added = nm;
@@ -183,11 +193,10 @@ void checkOnlyOwnedLineChanged(QByteArray before, QByteArray after, const QByteA
 
 QByteArray unquoted(const QByteArray& written);
 
-// What a read gives back for a written value: trimmed, one outer pair of quotes
-// taken off, at most MaxValueLength characters without splitting a surrogate pair.
-void checkReadBack(const QString& got, const QByteArray& written)
+// What a read gives back for a written value: at most MaxValueLength characters
+// of it, without splitting a surrogate pair.
+void checkReadBack(const QString& got, const QString& full)
 {
-    const QString full = QString::fromUtf8(unquoted(written));
     const qsizetype max = TIniFile::MaxValueLength;
     require(got.size() <= max, "read longer than the limit");
     require(full.startsWith(got), "read is not the written value", got.toUtf8());
@@ -198,9 +207,9 @@ void checkReadBack(const QString& got, const QByteArray& written)
                 "long value cut at the wrong place", got.toUtf8());
 }
 
-QByteArray fileBytes(const QString& path)
+QByteArray fileBytes(const QByteArray& path)
 {
-    QFile f(path);
+    QFile f(QFile::decodeName(path));
     if (!f.open(QIODevice::ReadOnly))
         fail("file cannot be read back");
     return f.readAll();
@@ -241,13 +250,13 @@ public:
         dir_ = new QTemporaryDir(base + "/tolvo-fuzz-XXXXXX");
         if (!dir_->isValid())
             fail("no temporary folder");
-        path_ = dir_->filePath("Tolvo.ini");
+        path_ = QFile::encodeName(dir_->filePath("Tolvo.ini"));
     }
-    const QString& path() const { return path_; }
+    const QByteArray& path() const { return path_; }
 
 private:
     QTemporaryDir* dir_; // lives until the process ends
-    QString path_;
+    QByteArray path_;
 };
 
 QByteArray unquoted(const QByteArray& written)
@@ -268,13 +277,17 @@ QByteArray lowered(const QByteArray& name)
 
 // One input's run. The first write goes through the service and its file; the
 // rest use the same text operations in memory, which is far faster; at the end
-// every key written and every name read is read through the service again.
+// every key written and every name read is read through the service again, and
+// all the writes are made again through the service as one update.
 class Session
 {
 public:
-    Session(const QString& path, const QByteArray& file) : ini_(path), bytes_(file)
+    Session(const QByteArray& path, const QByteArray& file)
+        : ini_(path), original_(file), text_(IniText::FromFile(file))
     {
-        store(bytes_);
+        require(IniText::ToFile(text_) == file, "the file's text does not give its bytes back",
+                escaped(file));
+        store(file);
     }
 
     void write(const QByteArray& section, const QByteArray& key, const QString& value)
@@ -286,35 +299,53 @@ public:
             require(fileBytes(ini_.Path()) == fileNow_, "refused write changed the file");
             return;
         }
-        const QByteArray before = bytes_;
-        QByteArray after = IniText::Write(before, section, key, bytes);
+        const QByteArray before = text_.Text;
+        // A value that already reads as the one written keeps its bytes.
+        const std::optional<QByteArray> old = IniText::Read(before, section, key);
+        const bool same = old && IniText::DecodeValue(*old) == value;
+        const QByteArray after = same ? before : IniText::Write(before, section, key, bytes);
         if (!usedFile_) {
             usedFile_ = true;
+            const QByteArray expected = fileOf(after);
             require(ini_.WriteString(s, k, value), "write failed");
-            require(fileBytes(ini_.Path()) == after, "the file differs from the text written");
+            require(fileBytes(ini_.Path()) == expected, "the file differs from the text written",
+                    escaped(fileBytes(ini_.Path())) + "\nexpected: " + escaped(expected));
             require(ini_.WriteString(s, k, value), "second write failed");
-            require(fileBytes(ini_.Path()) == after,
+            require(fileBytes(ini_.Path()) == expected,
                     "writing the same value twice changed the file");
-            fileNow_ = after;
+            fileNow_ = expected;
         }
-        checkOnlyOwnedLineChanged(before, after, section, key, bytes);
+        checkOnlyOwnedLineChanged(before, after, section, key, same ? QByteArray() : bytes);
         const std::optional<QByteArray> raw = IniText::Read(after, section, key);
-        require(raw && *raw == unquoted(bytes), "written key reads back otherwise", after);
-        require(IniText::Write(after, section, key, bytes) == after,
+        require(raw && (same ? *raw == *old : *raw == unquoted(bytes)),
+                "written key reads back otherwise", after);
+        require(IniText::Write(after, section, key, bytes) == after || same,
                 "writing the same value twice changed the file", after);
-        bytes_ = after;
-        written_[lowered(section) + '\0' + lowered(key)] = {s, k, bytes};
+        text_.Text = after;
+        written_[lowered(section) + '\0' + lowered(key)] = {
+            s, k, same ? value : QString::fromUtf8(unquoted(bytes))};
+        writes_.push_back({s, k, value});
     }
 
     void read(const QString& section, const QString& key)
     {
-        (void)IniText::Read(bytes_, section.toUtf8(), key.toUtf8());
+        (void)IniText::Read(text_.Text, section.toUtf8(), key.toUtf8());
         reads_.push_back({section, key});
     }
 
     void finish()
     {
-        store(bytes_);
+        // All the writes as one update leave what they left one by one.
+        store(original_);
+        ini_.BeginUpdate();
+        for (const Write& w : writes_)
+            require(ini_.WriteString(w.section, w.key, w.value), "kept write refused");
+        require(ini_.UpdateFile(), "update failed");
+        const QByteArray expected = fileOf(text_.Text);
+        require(fileBytes(ini_.Path()) == expected, "one update differs from the writes in turn",
+                escaped(fileBytes(ini_.Path())) + "\nexpected: " + escaped(expected));
+
+        store(expected);
         for (const auto& [name, w] : written_)
             checkReadBack(ini_.ReadString(w.section, w.key, "\x01"), w.value);
         for (const auto& [section, key] : reads_) {
@@ -328,21 +359,34 @@ private:
     struct Written
     {
         QString section, key;
-        QByteArray value;
+        QString value; // what a read gives, before the cut to MaxValueLength
     };
+    struct Write
+    {
+        QString section, key, value;
+    };
+
+    QByteArray fileOf(const QByteArray& text) const
+    {
+        IniText::TFileText file = text_;
+        file.Text = text;
+        return IniText::ToFile(file);
+    }
 
     void store(const QByteArray& bytes)
     {
-        QFile f(ini_.Path());
+        QFile f(QFile::decodeName(ini_.Path()));
         if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
             fail("cannot set up the file");
         fileNow_ = bytes;
     }
 
     TIniFile ini_;
-    QByteArray bytes_, fileNow_;
+    QByteArray original_, fileNow_;
+    IniText::TFileText text_;
     bool usedFile_ = false;
     std::map<QByteArray, Written> written_;
+    std::vector<Write> writes_;
     std::vector<std::pair<QString, QString>> reads_;
 };
 

@@ -4,21 +4,36 @@
 #include "platform/system/IniFile.h"
 
 #include "platform/system/FileReplace.h"
-#include "platform/values/IniText.h"
 #include "platform/values/Numbers.h"
+
+namespace {
+
+std::optional<IniText::TDocument> readDocument(const QByteArray& path)
+{
+    const std::optional<QByteArray> file = FileIO::ReadRegularFile(path);
+    if (!file)
+        return std::nullopt;
+    return IniText::TDocument(IniText::FromFile(*file).Text);
+}
+
+} // namespace
 
 void TIniFile::TakeSnapshot()
 {
-    snapshot_ = Snapshot{FileIO::ReadRegularFile(path_)};
+    snapshot_ = Snapshot{readDocument(path_)};
 }
 
 std::optional<QByteArray> TIniFile::readRaw(const QString& section, const QString& key) const
 {
-    const std::optional<QByteArray> file =
-        snapshot_ ? snapshot_->file : FileIO::ReadRegularFile(path_);
+    if (snapshot_) {
+        if (!snapshot_->file)
+            return std::nullopt;
+        return snapshot_->file->Read(section.toUtf8(), key.toUtf8());
+    }
+    const std::optional<IniText::TDocument> file = readDocument(path_);
     if (!file)
         return std::nullopt;
-    return IniText::Read(*file, section.toUtf8(), key.toUtf8());
+    return file->Read(section.toUtf8(), key.toUtf8());
 }
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
@@ -26,7 +41,7 @@ QString TIniFile::ReadString(const QString& section, const QString& key, const Q
     const std::optional<QByteArray> raw = readRaw(section, key);
     if (!raw)
         return def.left(MaxValueLength);
-    QString value = QString::fromUtf8(*raw);
+    QString value = IniText::DecodeValue(*raw);
     if (value.size() > MaxValueLength) {
         // Never split a surrogate pair.
         value.truncate(value.at(MaxValueLength - 1).isHighSurrogate() ? MaxValueLength - 1
@@ -40,7 +55,7 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int def) c
     const std::optional<QByteArray> raw = readRaw(section, key);
     if (!raw)
         return def;
-    return ParseInt32(QString::fromUtf8(*raw), HexPrefix::DollarOrC0x).value_or(def);
+    return ParseInt32(IniText::DecodeValue(*raw), HexPrefix::DollarOrC0x).value_or(def);
 }
 
 bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
@@ -48,21 +63,37 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
     return ReadInteger(section, key, def ? 1 : 0) != 0;
 }
 
+// The file once, in its own encoding, with the writes made in turn.
+QByteArray TIniFile::withWrites(const QByteArray& old, const std::vector<KeptWrite>& writes)
+{
+    IniText::TFileText text = IniText::FromFile(old);
+    IniText::TDocument file(std::move(text.Text));
+    for (const KeptWrite& w : writes) {
+        // A value that reads as what is written keeps its bytes: a text from an
+        // older machine its code page, a quoted one its quotes.
+        const std::optional<QByteArray> raw = file.Read(w.section, w.key);
+        if (raw && IniText::DecodeValue(*raw) == w.value)
+            continue;
+        file.Write(w.section, w.key, w.value.toUtf8());
+    }
+    text.Text = file.Text();
+    return IniText::ToFile(text);
+}
+
 bool TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    const QByteArray bytes = value.toUtf8();
-    if (bytes.contains('\n') || bytes.contains('\r')) {
+    if (value.contains(u'\n') || value.contains(u'\r')) {
         qCWarning(lcTolvoFile, "write failed for %s: the value of %s in [%s] holds a line break",
-                  qPrintable(path_), qPrintable(key), qPrintable(section));
+                  path_.constData(), qPrintable(key), qPrintable(section));
         return false;
     }
+    KeptWrite write{section.toUtf8(), key.toUtf8(), value};
     if (kept_) {
-        kept_->push_back({section.toUtf8(), key.toUtf8(), bytes});
+        kept_->push_back(std::move(write));
         return true;
     }
-    return FileIO::ReplaceFile(path_, [&](const QByteArray& old) {
-        return IniText::Write(old, section.toUtf8(), key.toUtf8(), bytes);
-    });
+    return FileIO::ReplaceFile(path_,
+                               [&](const QByteArray& old) { return withWrites(old, {write}); });
 }
 
 bool TIniFile::WriteInteger(const QString& section, const QString& key, int value)
@@ -89,10 +120,6 @@ bool TIniFile::UpdateFile()
     kept_.reset();
     if (writes.empty())
         return true;
-    return FileIO::ReplaceFile(path_, [&](const QByteArray& old) {
-        QByteArray file = old;
-        for (const KeptWrite& w : writes)
-            file = IniText::Write(file, w.section, w.key, w.value);
-        return file;
-    });
+    return FileIO::ReplaceFile(path_,
+                               [&](const QByteArray& old) { return withWrites(old, writes); });
 }

@@ -3,13 +3,20 @@
 
 #pragma once
 
+#include "platform/values/IniText.h"
+
 #include <QByteArray>
 #include <QString>
 #include <optional>
 #include <vector>
 
 // A profile (INI) file opened by path for each read or write and released at once,
-// or read once for all reads after TakeSnapshot.
+// or read once for all reads after TakeSnapshot. The path is the bytes the system
+// calls get, whatever their encoding. Each reading or replacing of the file parses
+// it once, however many keys it reads or writes.
+// Text is UTF-8, or the file's own UTF-16 with its byte-order mark; a value that is
+// not valid UTF-8 is read as Windows-1252. A write of the value that a read gives
+// leaves its bytes as they are.
 // Reads never fail: a missing file, section, key or a file that is not a regular
 // one gives the default. Each write replaces the whole file safely (FileReplace.h:
 // a temporary file, flushed, renamed over the old one, under an advisory lock) and
@@ -17,9 +24,9 @@
 class TIniFile
 {
 public:
-    explicit TIniFile(QString path) : path_(std::move(path)) {}
+    explicit TIniFile(QByteArray path) : path_(std::move(path)) {}
 
-    const QString& Path() const { return path_; }
+    const QByteArray& Path() const { return path_; }
 
     // Reads the file once, now: from then on every read of this object takes its
     // value from those bytes (the defaults when there was no regular file), so a
@@ -52,17 +59,19 @@ private:
 
     struct KeptWrite
     {
-        QByteArray section, key, value;
+        QByteArray section, key;
+        QString value;
     };
+    static QByteArray withWrites(const QByteArray& old, const std::vector<KeptWrite>& writes);
 
-    // The bytes the reads use once TakeSnapshot has run: nothing inside when
+    // The file the reads use once TakeSnapshot has run: nothing inside when
     // there was no regular file to read.
     struct Snapshot
     {
-        std::optional<QByteArray> file;
+        std::optional<IniText::TDocument> file;
     };
 
-    QString path_;
+    QByteArray path_;
     std::optional<Snapshot> snapshot_;
     std::optional<std::vector<KeptWrite>> kept_;
 };

@@ -63,6 +63,17 @@ QByteArray lines(std::initializer_list<const char*> keys, const QByteArray& eol 
     return out;
 }
 
+// UTF-8 text as UTF-16 with a byte-order mark.
+QByteArray utf16(const QByteArray& utf8, bool littleEndian)
+{
+    QByteArray out;
+    for (const QChar c : QChar(0xFEFF) + QString::fromUtf8(utf8)) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    return out;
+}
+
 // Files in the folder besides the ones named: a save leaves none behind.
 QStringList strayFiles(const QString& folder, QStringList expected)
 {
@@ -172,6 +183,38 @@ void TestBadFiles::loadThenSave_data()
                lines({"MainColor=16711680", "MainFont=Times New Roman", "MainFontSize=20",
                       "MainFontColor=16777215", "Top=10", "Left=20", "Height=81", "Width=321",
                       "Maximized=0", "SaveOnExit=0"});
+
+    const QByteArray rest = lines({"MainFontSize=20", "MainFontColor=16777215", "Top=10", "Left=20",
+                                   "Height=81", "Width=321", "Maximized=0", "SaveOnExit=0"},
+                                  "\r\n");
+    const QString cafe = QString::fromUtf8("Caf\xC3\xA9 Sans");
+    const QByteArray cafeUtf8("[Properties]\r\nMainFont=Caf\xC3\xA9 Sans\r\nMainColor=255\r\n");
+    for (const bool le : {true, false})
+        QTest::newRow(le ? "UTF-16 little-endian with a mark" : "UTF-16 big-endian with a mark")
+            << utf16(cafeUtf8, le) << clRed << cafe << 20 << 1 << 81 << 321
+            << utf16(cafeUtf8 + rest + appBlock("\r\n"), le);
+
+    QTest::newRow("a Latin-1 font name is read as Windows-1252 and kept")
+        << QByteArray("[Properties]\r\nMainFont=Caf\xE9 Sans\r\nMainColor=255\r\n") << clRed << cafe
+        << 20 << 1 << 81 << 321
+        << "[Properties]\r\nMainFont=Caf\xE9 Sans\r\nMainColor=255\r\n" + rest + appBlock("\r\n");
+
+    QTest::newRow("keys keep their spelling")
+        << QByteArray("[PROPERTIES]\nMAINCOLOR=255\nmainfont = Arial\n") << clRed
+        << QString("Arial") << 20 << 1 << 81 << 321
+        << "[PROPERTIES]\nMAINCOLOR=255\nmainfont = Arial\n" +
+               lines({"MainFontSize=20", "MainFontColor=16777215", "Top=10", "Left=20", "Height=81",
+                      "Width=321", "Maximized=0", "SaveOnExit=0"}) +
+               appBlock(nl);
+
+    QTest::newRow("hexadecimal with leading zeros")
+        << QByteArray("[Properties]\nMainColor=$0000000FF\nMainFontColor=0x0000000000ff00\n")
+        << clRed << times << 20 << 1 << 81 << 321
+        << "[Properties]\n" +
+               lines({"MainColor=255", "MainFontColor=65280", "MainFont=Times New Roman",
+                      "MainFontSize=20", "Top=10", "Left=20", "Height=81", "Width=321",
+                      "Maximized=0", "SaveOnExit=0"}) +
+               appBlock(nl);
 
     QTest::newRow("out-of-range numbers")
         << QByteArray("[Properties]\nMainColor=99999999999\nMainFontSize=-7\nWidth=0\n"

@@ -15,6 +15,12 @@ private slots:
     void write_data();
     void write();
     void writeTwiceIsWriteOnce();
+    void manyWritesOnOneParse_data();
+    void manyWritesOnOneParse();
+    void utf16Files_data();
+    void utf16Files();
+    void decodeValue_data();
+    void decodeValue();
 };
 
 void TestIniText::read_data()
@@ -112,7 +118,17 @@ void TestIniText::write_data()
     QTest::newRow("replaced in place, foreign lines kept")
         << QByteArray("; mine\n[p]\n  k = old ; x\nOther=1\n\n[Q]\nK=q\n") << QByteArray("P")
         << QByteArray("K") << QByteArray("v")
-        << QByteArray("; mine\n[p]\nK=v\nOther=1\n\n[Q]\nK=q\n");
+        << QByteArray("; mine\n[p]\n  k = v\nOther=1\n\n[Q]\nK=q\n");
+    QTest::newRow("the key keeps its spelling")
+        << QByteArray("[Properties]\nMAINCOLOR=255\n") << QByteArray("Properties")
+        << QByteArray("MainColor") << QByteArray("65280")
+        << QByteArray("[Properties]\nMAINCOLOR=65280\n");
+    QTest::newRow("quotes and trailing white space of the old value go")
+        << QByteArray("[P]\r\nK\t= \"old\" \t\r\n") << QByteArray("P") << QByteArray("K")
+        << QByteArray("v") << QByteArray("[P]\r\nK\t= v\r\n");
+    QTest::newRow("an empty value with white space after the equals sign")
+        << QByteArray("[P]\nK=  \n") << QByteArray("P") << QByteArray("K") << QByteArray("v")
+        << QByteArray("[P]\nK=v\n");
     QTest::newRow("new key after the last non-blank line")
         << QByteArray("[P]\nA=1\n; note\n\n\n[Q]\n") << QByteArray("P") << QByteArray("K")
         << QByteArray("v") << QByteArray("[P]\nA=1\n; note\nK=v\n\n\n[Q]\n");
@@ -170,6 +186,137 @@ void TestIniText::writeTwiceIsWriteOnce()
     QCOMPARE(IniText::Write(once, "B", "Y", "2"), once);
     const QByteArray other = IniText::Write(once, "C", "Z", "3");
     QCOMPARE(IniText::Write(other, "C", "Z", "3"), other);
+}
+
+// Several writes on one parsed file: each sees the ones before it, as if each had
+// read and written the file in turn.
+void TestIniText::manyWritesOnOneParse_data()
+{
+    QTest::addColumn<QByteArray>("before");
+    QTest::addColumn<QList<QByteArrayList>>("writes"); // section, key, value
+    QTest::addColumn<QByteArray>("after");
+
+    QTest::newRow("a key added, then written again")
+        << QByteArray("[P]\nA=1\n") << QList<QByteArrayList>{{"P", "K", "1"}, {"p", "k", "2"}}
+        << QByteArray("[P]\nA=1\nK=2\n");
+    QTest::newRow("a new section gets a second key")
+        << QByteArray() << QList<QByteArrayList>{{"P", "K", "1"}, {"P", "L", "2"}, {"P", "K", "3"}}
+        << QByteArray("[P]\nK=3\nL=2\n");
+    QTest::newRow("two sections, one new, in any order")
+        << QByteArray("[A]\r\nX=1\r\n\r\n[B]\r\n")
+        << QList<QByteArrayList>{{"B", "Y", "2"},
+                                 {"A", "X", "3"},
+                                 {"C", "Z", "4"},
+                                 {"A", "W", "5"},
+                                 {"C", "Z", "6"}}
+        << QByteArray("[A]\r\nX=3\r\nW=5\r\n\r\n[B]\r\nY=2\r\n[C]\r\nZ=6\r\n");
+    QTest::newRow("a key written twice in place")
+        << QByteArray("[P]\nK = 1\nL=1") << QList<QByteArrayList>{{"P", "K", "22"}, {"P", "K", "3"}}
+        << QByteArray("[P]\nK = 3\nL=1");
+    QTest::newRow("new keys after an unterminated last line")
+        << QByteArray("[P]\nA=1")
+        << QList<QByteArrayList>{{"P", "A", "2"}, {"P", "B", "3"}, {"Q", "C", "4"}}
+        << QByteArray("[P]\nA=2\nB=3\n[Q]\nC=4\n");
+    QTest::newRow("the later duplicate section is never written")
+        << QByteArray("[P]\nK=1\n[Q]\n[P]\nK=2\n")
+        << QList<QByteArrayList>{{"P", "K", "7"}, {"P", "N", "8"}}
+        << QByteArray("[P]\nK=7\nN=8\n[Q]\n[P]\nK=2\n");
+}
+
+void TestIniText::manyWritesOnOneParse()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(QList<QByteArrayList>, writes);
+    QFETCH(QByteArray, after);
+    IniText::TDocument doc(before);
+    QByteArray inTurn = before;
+    for (const QByteArrayList& w : writes) {
+        doc.Write(w[0], w[1], w[2]);
+        inTurn = IniText::Write(inTurn, w[0], w[1], w[2]);
+        QCOMPARE(doc.Read(w[0], w[1]).value_or("<missing>"), w[2]);
+    }
+    QCOMPARE(doc.Text(), after);
+    QCOMPARE(inTurn, after);
+}
+
+namespace {
+
+// Text as UTF-16 with a byte-order mark, either byte order.
+QByteArray utf16(const QString& text, bool littleEndian)
+{
+    QByteArray out;
+    for (const QChar c : QString(QChar(0xFEFF)) + text) {
+        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
+        out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
+    }
+    return out;
+}
+
+} // namespace
+
+// A UTF-16 file's text is worked on as UTF-8, and the file comes back byte for
+// byte, whatever it holds.
+void TestIniText::utf16Files_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("text");
+
+    const QString plain =
+        QString::fromUtf8("[Properties]\r\nMainFont=Caf\xC3\xA9 \xE2\x82\xAC\r\n");
+    const QByteArray plainText("[Properties]\r\nMainFont=Caf\xC3\xA9 \xE2\x82\xAC\r\n");
+    QTest::newRow("little-endian") << utf16(plain, true) << plainText;
+    QTest::newRow("big-endian") << utf16(plain, false) << plainText;
+    QTest::newRow("only the mark") << QByteArray("\xFF\xFE") << QByteArray();
+    QTest::newRow("a character beyond the basic plane")
+        << utf16(QString::fromUtf8("K=\xF0\x9F\x95\x90"), true) << QByteArray("K=\xF0\x9F\x95\x90");
+    QTest::newRow("a lone surrogate keeps its code")
+        << utf16(QStringLiteral("K=") + QChar(0xD83D) + QLatin1String("x"), true)
+        << QByteArray("K=\xED\xA0\xBDx");
+    QTest::newRow("a lone low surrogate at the end")
+        << utf16(QStringLiteral("K=") + QChar(0xDC00), false) << QByteArray("K=\xED\xB0\x80");
+    QTest::newRow("an odd last byte") << QByteArray("\xFF\xFEK\0=\0x", 7) << QByteArray("K=");
+    QTest::newRow("NUL characters") << QByteArray("\xFE\xFF\0\0\0K", 6) << QByteArray("\0K", 2);
+    QTest::newRow("an 8-bit file is its bytes") << QByteArray("\xEF\xBB\xBF[P]\rK=caf\xE9\0x", 14)
+                                                << QByteArray("\xEF\xBB\xBF[P]\rK=caf\xE9\0x", 14);
+}
+
+void TestIniText::utf16Files()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, text);
+    const IniText::TFileText t = IniText::FromFile(file);
+    QCOMPARE(t.Text, text);
+    QCOMPARE(IniText::ToFile(t), file);
+}
+
+void TestIniText::decodeValue_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("ASCII") << QByteArray("Arial") << QString("Arial");
+    QTest::newRow("UTF-8") << QByteArray("Caf\xC3\xA9 Sans")
+                           << QString::fromUtf8("Caf\xC3\xA9 Sans");
+    QTest::newRow("Latin-1") << QByteArray("Caf\xE9 Sans") << QString::fromUtf8("Caf\xC3\xA9 Sans");
+    QTest::newRow("Windows-1252 quotes and euro")
+        << QByteArray("\x93Q\x94 \x80\x9F")
+        << QString::fromUtf8("\xE2\x80\x9CQ\xE2\x80\x9D \xE2\x82\xAC\xC5\xB8");
+    QTest::newRow("unused Windows-1252 bytes")
+        << QByteArray("\x81\x8D\x8F\x90\x9D")
+        << QString::fromUtf16(u"\u0081\u008D\u008F\u0090\u009D");
+    QTest::newRow("valid UTF-8 beside a stray byte is all Windows-1252")
+        << QByteArray("\xC3\xA9\xE9") << QString::fromUtf8("\xC3\x83\xC2\xA9\xC3\xA9");
+    QTest::newRow("a byte-order mark inside is kept")
+        << QByteArray("\xEF\xBB\xBFx") << QChar(0xFEFF) + QStringLiteral("x");
+    QTest::newRow("an encoded surrogate is no UTF-8")
+        << QByteArray("\xED\xA0\xBD") << QString::fromUtf8("\xC3\xAD\xC2\xA0\xC2\xBD");
+    QTest::newRow("NUL") << QByteArray("a\0b", 3) << QString::fromUtf8("a\0b", 3);
+}
+
+void TestIniText::decodeValue()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, text);
+    QCOMPARE(IniText::DecodeValue(bytes), text);
 }
 
 QTEST_APPLESS_MAIN(TestIniText)

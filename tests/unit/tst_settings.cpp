@@ -79,7 +79,7 @@ void TestSettings::noFileGivesDefaultsAndWritesNothing()
     QCOMPARE(Settings.Maximized, false);
     QCOMPARE(Settings.SaveOnExit, false);
     QVERIFY(QDir(config.folder()).isEmpty());
-    QCOMPARE(SettingsFilePath(), config.iniPath());
+    QCOMPARE(SettingsFilePath(), QFile::encodeName(config.iniPath()));
     // A missing file is no failure.
     QVERIFY2(log.messages().isEmpty(), log.text());
 }
@@ -229,7 +229,7 @@ void TestSettings::saveKeepsForeignLinesAndOverwritesApplicationKeys()
     SaveSettings();
     QCOMPARE(config.readIni(), QByteArray("; my clock\r\n"
                                           "[application]\r\n"
-                                          "Version=1.0\r\n"
+                                          "version=1.0\r\n"
                                           "Extra=keep me\r\n"
                                           "ProgramName=Tolvo.exe\r\n"
                                           "ReleaseDate=20 October 1997\r\n"
@@ -237,7 +237,7 @@ void TestSettings::saveKeepsForeignLinesAndOverwritesApplicationKeys()
                                           "[Other]\r\n"
                                           "MainColor=1\r\n"
                                           "[PROPERTIES]\r\n"
-                                          "MainColor=255\r\n"
+                                          "maincolor=255\r\n"
                                           "Unknown = 1 ; note\r\n"
                                           "MainFont=Times New Roman\r\n"
                                           "MainFontSize=20\r\n"
