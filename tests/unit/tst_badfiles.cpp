@@ -200,10 +200,10 @@ void TestBadFiles::loadThenSave_data()
         << "[Properties]\r\nMainFont=Caf\xE9 Sans\r\nMainColor=255\r\n" + rest + appBlock("\r\n");
 
     QTest::newRow("keys keep their spelling")
-        << QByteArray("[PROPERTIES]\nMAINCOLOR=255\nmainfont = Arial\n") << clRed
-        << QString("Arial") << 20 << 1 << 81 << 321
-        << "[PROPERTIES]\nMAINCOLOR=255\nmainfont = Arial\n" +
-               lines({"MainFontSize=20", "MainFontColor=16777215", "Top=10", "Left=20", "Height=81",
+        << QByteArray("[PROPERTIES]\nMAINCOLOR=255\nmainfont = Arial\n  TOP = 5\n") << clRed
+        << QString("Arial") << 20 << 5 << 81 << 321
+        << "[PROPERTIES]\nMAINCOLOR=255\nmainfont = Arial\n  TOP = 10\n" +
+               lines({"MainFontSize=20", "MainFontColor=16777215", "Left=20", "Height=81",
                       "Width=321", "Maximized=0", "SaveOnExit=0"}) +
                appBlock(nl);
 
