@@ -55,7 +55,8 @@ int TIniFile::ReadInteger(const QString& section, const QString& key, int def) c
     const std::optional<QByteArray> raw = readRaw(section, key);
     if (!raw)
         return def;
-    return ParseInt32(IniText::DecodeValue(*raw), HexPrefix::DollarOrC0x).value_or(def);
+    return ParseInt32(IniText::DecodeValue(*raw), HexPrefix::DollarOrC0x, HexZeros::NotCounted)
+        .value_or(def);
 }
 
 bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const

@@ -5,12 +5,11 @@
 
 namespace {
 
-std::optional<std::int32_t> parseHex(QStringView digits)
+std::optional<std::int32_t> parseHex(QStringView digits, HexZeros zeros)
 {
     if (digits.isEmpty())
         return std::nullopt;
-    // Leading zeros do not count towards the eight digits: "$0000000FF" is 255.
-    while (digits.size() > 1 && digits.front() == u'0')
+    while (zeros == HexZeros::NotCounted && digits.size() > 1 && digits.front() == u'0')
         digits = digits.mid(1);
     if (digits.size() > 8)
         return std::nullopt;
@@ -58,12 +57,12 @@ std::optional<std::int32_t> parseDecimal(QStringView text)
 
 } // namespace
 
-std::optional<std::int32_t> ParseInt32(QStringView text, HexPrefix prefixes)
+std::optional<std::int32_t> ParseInt32(QStringView text, HexPrefix prefixes, HexZeros zeros)
 {
     if (text.startsWith(u'$'))
-        return parseHex(text.mid(1));
+        return parseHex(text.mid(1), zeros);
     if (prefixes == HexPrefix::DollarOrC0x && text.size() > 2 && text[0] == u'0' &&
         (text[1] == u'x' || text[1] == u'X'))
-        return parseHex(text.mid(2));
+        return parseHex(text.mid(2), zeros);
     return parseDecimal(text);
 }
