@@ -336,7 +336,11 @@ def side_by_side(build):
         f"SaveSettings of the default settings: median {settings['save_us'][0]:.0f} µs, "
         f"p90 {settings['save_us'][1]:.0f} µs; LoadSettings: median "
         f"{settings['load_us'][0]:.0f} µs, p90 {settings['load_us'][1]:.0f} µs "
-        f"(200 runs each, folder on {filesystem(config)}).",
+        f"(200 runs each, folder on {filesystem(config)}). "
+        f"A {settings['large_mb']:.0f} MB file of {settings['large_lines']:,} comment lines: "
+        f"SaveSettings median {settings['large_save_ms']:.0f} ms, LoadSettings "
+        f"{settings['large_load_ms']:.0f} ms, against {settings['large_once_ms']:.0f} ms for "
+        f"reading, splitting and replacing it once (5 runs each).",
         "",
         "Code pages per tick by object, median:",
     ]
