@@ -166,7 +166,7 @@ void checkOnlyOwnedLineChanged(QByteArray before, QByteArray after, const QByteA
         while (!kept.isEmpty() && isSpace(kept.back()))
             kept.chop(1);
         qsizetype v = kept.indexOf('=') + 1;
-        while (v < kept.size() && isSpace(kept[v]))
+        while (v < kept.size() && isSpace(kept[v]) && !(value.size() && isSpace(value[0])))
             ++v;
         require(nm[0] == kept.left(v) + value + lineEnd(om[0]), "key line not written in place",
                 nm[0]);

@@ -230,7 +230,7 @@ TDocument::TDocument(QByteArray text) : text_(std::move(text)), eol_("\n")
         qsizetype vb = at + 1;
         while (vb < e && isSpace(d[vb]))
             ++vb;
-        keys_.push_back({b, ke, vb, e, textEnd});
+        keys_.push_back({b, ke, at + 1, vb, e, textEnd});
     }
     closeSection();
 }
@@ -338,8 +338,11 @@ QByteArray TDocument::Text() const
             const Key& k = keys_[i];
             if (k.written < 0)
                 continue;
-            copyTo(k.valueBegin);
-            out.append(written_[size_t(k.written)]);
+            // The white space after "=" stays, unless the value brings its own:
+            // writing it again must leave the line as it is.
+            const QByteArray& value = written_[size_t(k.written)];
+            copyTo(!value.isEmpty() && isSpace(value.front()) ? k.afterEquals : k.valueBegin);
+            out.append(value);
             pos = k.textEnd;
         }
         if (s.added.empty())

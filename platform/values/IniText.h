@@ -62,6 +62,7 @@ private:
     struct Key
     {
         qsizetype nameBegin, nameEnd; // the key as the file spells it
+        qsizetype afterEquals;        // just after its "="
         qsizetype valueBegin;         // the value, after the white space that follows "="
         qsizetype valueEnd;           // before the line's trailing white space
         qsizetype textEnd;            // before the line end

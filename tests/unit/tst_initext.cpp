@@ -126,6 +126,9 @@ void TestIniText::write_data()
     QTest::newRow("quotes and trailing white space of the old value go")
         << QByteArray("[P]\r\nK\t= \"old\" \t\r\n") << QByteArray("P") << QByteArray("K")
         << QByteArray("v") << QByteArray("[P]\r\nK\t= v\r\n");
+    QTest::newRow("a value that starts with white space brings its own")
+        << QByteArray("[P]\nK = old\n") << QByteArray("P") << QByteArray("K") << QByteArray(" v")
+        << QByteArray("[P]\nK = v\n");
     QTest::newRow("an empty value with white space after the equals sign")
         << QByteArray("[P]\nK=  \n") << QByteArray("P") << QByteArray("K") << QByteArray("v")
         << QByteArray("[P]\nK=v\n");
@@ -176,7 +179,8 @@ void TestIniText::write()
     QFETCH(QByteArray, after);
     const QByteArray written = IniText::Write(before, section, key, value);
     QCOMPARE(written, after);
-    QCOMPARE(IniText::Read(written, section, key).value_or("<missing>"), value);
+    QCOMPARE(IniText::Read(written, section, key).value_or("<missing>"), value.trimmed());
+    QCOMPARE(IniText::Write(written, section, key, value), written);
 }
 
 void TestIniText::writeTwiceIsWriteOnce()
