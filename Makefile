@@ -2,8 +2,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # The two commands of the README; both set up a fresh Debian machine themselves.
-# make test builds in build/ with warnings as errors, make run and make package
-# without (a newer compiler's new warning must not stop a user's build).
+# make test builds in build-test/ and build-asan/ with warnings as errors, make run
+# and make package in build/ without (a newer compiler's new warning must not stop
+# a user's build); neither rebuilds the other's objects.
 .PHONY: run test build deps package screenshots fuzz
 
 deps:

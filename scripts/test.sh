@@ -9,9 +9,12 @@ scripts/deps.sh
 
 # The tree as clang-format writes it, and both builds free of warnings: a
 # misformatted file or a new warning stops the run here.
+# The test run builds in folders of its own: build/ is make run's and make
+# package's, built without TOLVO_WERROR, so switching between them rebuilds nothing.
 scripts/check-format.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_WERROR=ON >/dev/null
-cmake --build build -j "$(nproc)"
+scripts/check-layers.sh
+cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_WERROR=ON >/dev/null
+cmake --build build-test -j "$(nproc)"
 
 # The unit and gui tests once more on a build with AddressSanitizer and
 # UndefinedBehaviorSanitizer; any report fails the run.
@@ -63,9 +66,9 @@ skipped() { # LOG...
 }
 
 status=0
-scripts/with-display.sh ctest --test-dir build --no-tests=error --output-on-failure -j "$(nproc)" \
+scripts/with-display.sh ctest --test-dir build-test --no-tests=error --output-on-failure -j "$(nproc)" \
     "$@" || status=$?
-list=$( (skipped build/Testing/Temporary/LastTest.log
+list=$( (skipped build-test/Testing/Temporary/LastTest.log
     skipped build-asan/Testing/Temporary/LastTest.log | sed 's/: /, sanitized: /') | sort -u)
 if [ -n "$list" ]; then
     echo "Skipped cases:"
