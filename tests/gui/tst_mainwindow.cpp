@@ -6,6 +6,7 @@
 #include "platform/widgets/Panel.h"
 #include "settings/Settings.h"
 #include "tests/support/FakeTimeSource.h"
+#include "tests/support/SavedKeys.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 
@@ -186,8 +187,9 @@ void TestMainWindow::closing()
         QVERIFY(after.startsWith(before));
         QVERIFY(after.contains("\nMainFont=Times New Roman\n"));
         QVERIFY(after.contains("\nWidth=321\n"));
-        QVERIFY(after.endsWith("\nMaximized=0\n[Application]\nProgramName=Tolvo.exe\n"
-                               "Version=1.0\nReleaseDate=20 October 1997\n"));
+        const SavedKeys saved;
+        QVERIFY(after.endsWith("\n" + saved.linesFrom("Maximized", {"SaveOnExit"}) +
+                               saved.block("Application")));
     } else {
         QCOMPARE(after, before);
     }
