@@ -135,9 +135,11 @@ constexpr bool consistent(const SettingKey& k)
     case From::Record:
         return typed && k.reading.index() == 0;
     case From::Window:
-        return typed && std::holds_alternative<IntReading>(k.reading);
+        return typed && std::holds_alternative<int>(k.def) &&
+               std::holds_alternative<IntReading>(k.reading);
     case From::WindowIntoRecord:
-        return typed && std::holds_alternative<BoolReading>(k.reading);
+        return typed && std::holds_alternative<bool>(k.def) &&
+               std::holds_alternative<BoolReading>(k.reading);
     }
     return false;
 }
