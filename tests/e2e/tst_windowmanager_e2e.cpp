@@ -19,6 +19,7 @@ private slots:
     void statesSavedAndAskedAgain_data();
     void statesSavedAndAskedAgain();
     void askedWithTheStatesQtAsksFor();
+    void opensAtItsStoredBoundsWhenAsking();
 };
 
 namespace {
@@ -124,6 +125,20 @@ void TestWindowManagerE2E::askedWithTheStatesQtAsksFor()
                  now.contains("_NET_WM_STATE_MAXIMIZED_HORZ"),
              qPrintable(now.join(u' ')));
     QVERIFY(onEveryDesktop(*w));
+}
+
+// The native window made early for the asking is placed as the clock always is.
+void TestWindowManagerE2E::opensAtItsStoredBoundsWhenAsking()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=70\nTop=60\nWidth=400\nHeight=100\nOnTop=1\n"
+                    "OnAllDesktops=1\n");
+    Clock clock(config.folder());
+    const auto w = clock.open();
+    QVERIFY(w);
+    QTRY_VERIFY(onTop(*w));
+    QVERIFY(onEveryDesktop(*w));
+    QTRY_COMPARE(geometry(w->id).frame, QRect(70, 60, 400, 100));
 }
 
 QTEST_MAIN(TestWindowManagerE2E)
