@@ -11,6 +11,7 @@
 #include "platform/system/LocalZone.h"
 #include "platform/system/SecondTimer.h"
 #include "platform/system/TimeSource.h"
+#include "platform/system/WindowManagerStates.h"
 #include "platform/system/WindowVisibility.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Panel.h"
@@ -181,9 +182,26 @@ void TfrmMain::setVisible(bool visible)
     // Before the window is first made, so it is placed once and where it will stay.
     if (visible && !shown_) {
         shown_ = true;
-        Guarded([this] { moveOntoScreen(); });
+        Guarded([this] {
+            moveOntoScreen();
+            askWindowManager();
+        });
     }
     QWidget::setVisible(visible);
+}
+
+// On the native window before it is first mapped: the window manager takes the
+// states with the window, so it never appears without them, and Qt adds its own
+// to those asked for when it maps the window.
+void TfrmMain::askWindowManager()
+{
+    if (!keepOnTop_ && !keepOnAllDesktops_)
+        return;
+    create();
+    if (keepOnTop_)
+        WindowManagerStates::AskAbove(windowHandle());
+    if (keepOnAllDesktops_)
+        WindowManagerStates::AskOnEveryDesktop(windowHandle());
 }
 
 void TfrmMain::keyPressEvent(QKeyEvent* event)
@@ -271,6 +289,27 @@ TWindowState TfrmMain::WindowState() const
 void TfrmMain::Maximize()
 {
     setWindowState((windowState() & ~Qt::WindowMinimized) | Qt::WindowMaximized);
+}
+
+// A window not made yet has no window manager's states to tell.
+std::optional<bool> TfrmMain::OnTop() const
+{
+    return windowHandle() ? WindowManagerStates::Above(windowHandle()) : std::nullopt;
+}
+
+std::optional<bool> TfrmMain::OnAllDesktops() const
+{
+    return windowHandle() ? WindowManagerStates::OnEveryDesktop(windowHandle()) : std::nullopt;
+}
+
+void TfrmMain::KeepOnTop()
+{
+    keepOnTop_ = true;
+}
+
+void TfrmMain::KeepOnAllDesktops()
+{
+    keepOnAllDesktops_ = true;
 }
 
 TColor TfrmMain::PanelColor() const

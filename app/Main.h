@@ -56,6 +56,10 @@ public:
     void SetWidth(int width) override;
     TWindowState WindowState() const override;
     void Maximize() override;
+    std::optional<bool> OnTop() const override;
+    std::optional<bool> OnAllDesktops() const override;
+    void KeepOnTop() override;
+    void KeepOnAllDesktops() override;
     TColor PanelColor() const override;
     void SetPanelColor(TColor color) override;
     QString PanelFontName() const override;
@@ -75,6 +79,7 @@ protected:
 private:
     void openMenu(QContextMenuEvent* event);
     void moveOntoScreen();
+    void askWindowManager();
     void applyPanelFont();
     // The time of the current moment as the locale writes it, in timeText_.
     QStringView timeTextNow() const;
@@ -88,6 +93,8 @@ private:
     // window manager frames it.
     TNormalBounds* bounds_ = nullptr;
     bool shown_ = false;
+    // What the window manager is asked for when the window first appears.
+    bool keepOnTop_ = false, keepOnAllDesktops_ = false;
     TWindowVisibility* visibility_ = nullptr;
 };
 

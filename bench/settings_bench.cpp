@@ -9,6 +9,7 @@
 #include "platform/system/FileReplace.h"
 #include "settings/ClockWindow.h"
 #include "settings/Settings.h"
+#include "tests/support/FakeClockWindow.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -19,30 +20,6 @@
 #include <vector>
 
 namespace {
-
-// A clock window in the normal state at the default place.
-class Window final : public TClockWindow
-{
-public:
-    int Top() const override { return 1; }
-    int Left() const override { return 1; }
-    int Height() const override { return 81; }
-    int Width() const override { return 321; }
-    void SetTop(int) override {}
-    void SetLeft(int) override {}
-    void SetHeight(int) override {}
-    void SetWidth(int) override {}
-    TWindowState WindowState() const override { return TWindowState::Normal; }
-    void Maximize() override {}
-    TColor PanelColor() const override { return Settings.MainColor; }
-    void SetPanelColor(TColor) override {}
-    QString PanelFontName() const override { return Settings.MainFont; }
-    void SetPanelFontName(const QString&) override {}
-    int PanelFontSize() const override { return Settings.MainFontSize; }
-    void SetPanelFontSize(int) override {}
-    TColor PanelFontColor() const override { return Settings.MainFontColor; }
-    void SetPanelFontColor(TColor) override {}
-};
 
 template <typename F> std::vector<double> timeEach(int runs, F f)
 {
@@ -71,8 +48,9 @@ int main(int argc, char** argv)
                           : QString());
     qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
     QCoreApplication app(argc, argv);
-    Window window;
-    SetClockWindow(&window);
+    // In the normal state at the default place.
+    FakeClockWindow window;
+    window.top = 1, window.left = 1, window.height = 81, window.width = 321;
     const int runs = 200;
     const auto save = timeEach(runs, [] {
         Settings = TSettings{};

@@ -10,6 +10,7 @@
 
 #include "platform/system/IniFile.h"
 #include "platform/values/IniText.h"
+#include "settings/Settings.h"
 
 #include <QDir>
 #include <QFile>
@@ -391,25 +392,32 @@ private:
 };
 
 const char* const Sections[] = {"Properties", "Application", "PROPERTIES", "properties"};
-const char* const Keys[] = {"MainColor", "MainFont",   "MainFontSize", "MainFontColor",
-                            "Top",       "Left",       "Height",       "Width",
-                            "Maximized", "SaveOnExit", "ProgramName",  "maincolor"};
+// The settings' own keys, as their table has them, and one in another letter case.
+const std::vector<QByteArray>& keyNames()
+{
+    static const std::vector<QByteArray> names = [] {
+        std::vector<QByteArray> out;
+        for (const TSettingKeyText& k : SettingKeyTexts())
+            out.push_back(k.Name.toUtf8());
+        out.push_back("maincolor");
+        return out;
+    }();
+    return names;
+}
 
+// The writes of a save, in the table's order, with a few values other than the
+// defaults.
 void saveSequence(Session& ini)
 {
-    const char* const app[][2] = {
-        {"ProgramName", "Tolvo.exe"}, {"Version", "1.0"}, {"ReleaseDate", "20 October 1997"}};
-    for (const auto& kv : app)
-        ini.write("Application", kv[0], kv[1]);
-    const char* const props[][2] = {{"MainColor", "255"},   {"MainFont", "Times New Roman"},
-                                    {"MainFontSize", "20"}, {"MainFontColor", "16777215"},
-                                    {"Top", "-5"},          {"Left", "1"},
-                                    {"Height", "81"},       {"Width", "321"},
-                                    {"Maximized", "0"},     {"SaveOnExit", "1"}};
-    for (const auto& kv : props)
-        ini.write("Properties", kv[0], kv[1]);
-    for (const char* key : Keys)
-        ini.read("Properties", key);
+    const std::map<QString, QString> values = {
+        {"MainColor", "255"}, {"Top", "-5"}, {"SaveOnExit", "1"}};
+    for (const TSettingKeyText& k : SettingKeyTexts()) {
+        const auto other = values.find(k.Name);
+        ini.write(k.Section.toUtf8(), k.Name.toUtf8(),
+                  other == values.end() ? k.Default : other->second);
+    }
+    for (const QByteArray& key : keyNames())
+        ini.read("Properties", QString::fromUtf8(key));
 }
 
 QByteArray pickName(FuzzedDataProvider& ops, NameOf what, const char* const* names, size_t count)
@@ -434,7 +442,10 @@ void runOps(Session& ini, FuzzedDataProvider& ops)
         case 1:
         case 2: {
             QByteArray section = pickName(ops, NameOf::Section, Sections, std::size(Sections));
-            const QByteArray key = pickName(ops, NameOf::Key, Keys, std::size(Keys));
+            std::vector<const char*> keys;
+            for (const QByteArray& k : keyNames())
+                keys.push_back(k.constData());
+            const QByteArray key = pickName(ops, NameOf::Key, keys.data(), keys.size());
             if (ops.ConsumeBool()) // most likely a section the file lacks
                 section += "-new";
             const std::string raw = ops.ConsumeRandomLengthString(200);

@@ -7,6 +7,8 @@
 
 #include <QString>
 
+#include <optional>
+
 enum class TWindowState
 {
     Normal,
@@ -16,7 +18,8 @@ enum class TWindowState
 };
 
 // What the settings and the Options dialog do to the clock window: outer bounds
-// (frame included, screen pixels), its state, and the clock panel's look.
+// (frame included, screen pixels), its state, what the window manager does with
+// it, and the clock panel's look.
 class TClockWindow
 {
 public:
@@ -33,6 +36,14 @@ public:
 
     virtual TWindowState WindowState() const = 0;
     virtual void Maximize() = 0;
+
+    // Whether the window manager keeps the window above the others, and shows it
+    // on every desktop, whatever the window's state; nothing where the platform
+    // cannot tell. The two Keep... ask for it when the window first appears.
+    virtual std::optional<bool> OnTop() const = 0;
+    virtual std::optional<bool> OnAllDesktops() const = 0;
+    virtual void KeepOnTop() = 0;
+    virtual void KeepOnAllDesktops() = 0;
 
     virtual TColor PanelColor() const = 0;
     virtual void SetPanelColor(TColor) = 0;

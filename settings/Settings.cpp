@@ -21,37 +21,102 @@ namespace {
 
 TClockWindow* clockWindow = nullptr;
 
+// The clock window's present answer for a key, read when a save comes to it.
+using IntReading = int (*)(const TClockWindow&);
+using BoolReading = std::optional<bool> (*)(const TClockWindow&); // nothing: cannot tell
+
+int windowTop(const TClockWindow& w)
+{
+    return w.Top();
+}
+int windowLeft(const TClockWindow& w)
+{
+    return w.Left();
+}
+int windowHeight(const TClockWindow& w)
+{
+    return w.Height();
+}
+int windowWidth(const TClockWindow& w)
+{
+    return w.Width();
+}
+// A minimized or full-screen window says nothing of being maximized.
+std::optional<bool> windowMaximized(const TClockWindow& w)
+{
+    switch (w.WindowState()) {
+    case TWindowState::Normal:
+        return false;
+    case TWindowState::Maximized:
+        return true;
+    default:
+        return std::nullopt;
+    }
+}
+std::optional<bool> windowOnTop(const TClockWindow& w)
+{
+    return w.OnTop();
+}
+std::optional<bool> windowOnAllDesktops(const TClockWindow& w)
+{
+    return w.OnAllDesktops();
+}
+
+// Where a save takes a key's value from.
+enum class From
+{
+    Default,          // the table's default: written as it is, never read
+    Record,           // the settings record's field
+    Window,           // the window's answer; the field only ever holds what the file said
+    WindowIntoRecord, // the window's answer, kept in the field; the field where it cannot tell
+};
+
+// When a save writes a key.
+enum class When
+{
+    Always,
+    WhileNormal, // only while the window is in its normal state: the file keeps the last
+};
+
 // A key of the settings file. Its default's type is the key's: text, an integer
-// (colours are integers in the file) or a boolean. A key without a field is
-// written as its default and never read. A key with a window bound is saved from
-// the window, and only while the window is in its normal state; it is loaded into
-// its field.
+// (colours are integers in the file) or a boolean. A load puts the value into the
+// field; a key without a field is never read.
 struct SettingKey
 {
     const char* section;
     const char* name;
     std::variant<const char*, int, bool> def;
     std::variant<std::monostate, QString TSettings::*, int TSettings::*, bool TSettings::*> field;
-    int (TClockWindow::*bound)() const = nullptr;
+    From from = From::Record;
+    When when = When::Always;
+    std::variant<std::monostate, IntReading, BoolReading> reading = {};
 };
 
-// Every key, in the order a save writes them. The window's state is read when the
-// first bound is due: it decides whether the bounds are written and what Maximized,
-// which follows them, says.
+// Every key, in the order a save writes them; a new key goes at the end. A save
+// replaces the file whole, so nothing needs to wait for a key that comes last.
+// Maximized comes after the bounds: a maximized, minimized or full-screen window
+// keeps the bounds of its normal state in the file, Maximized says which state
+// it was saved in (a minimized or full-screen one keeping what it had), so the
+// next start opens the clock as it was before.
 constexpr SettingKey Keys[] = {
-    {"Application", "ProgramName", "Tolvo.exe", {}},
-    {"Application", "Version", "1.0", {}},
-    {"Application", "ReleaseDate", "20 October 1997", {}},
+    {"Application", "ProgramName", "Tolvo.exe", {}, From::Default},
+    {"Application", "Version", "1.0", {}, From::Default},
+    {"Application", "ReleaseDate", "20 October 1997", {}, From::Default},
     {"Properties", "MainColor", clBlue, &TSettings::MainColor},
     {"Properties", "MainFont", "Times New Roman", &TSettings::MainFont},
     {"Properties", "MainFontSize", 20, &TSettings::MainFontSize},
     {"Properties", "MainFontColor", clWhite, &TSettings::MainFontColor},
-    {"Properties", "Top", 1, &TSettings::Top, &TClockWindow::Top},
-    {"Properties", "Left", 1, &TSettings::Left, &TClockWindow::Left},
-    {"Properties", "Height", 81, &TSettings::Height, &TClockWindow::Height},
-    {"Properties", "Width", 321, &TSettings::Width, &TClockWindow::Width},
-    {"Properties", "Maximized", false, &TSettings::Maximized},
+    {"Properties", "Top", 1, &TSettings::Top, From::Window, When::WhileNormal, windowTop},
+    {"Properties", "Left", 1, &TSettings::Left, From::Window, When::WhileNormal, windowLeft},
+    {"Properties", "Height", 81, &TSettings::Height, From::Window, When::WhileNormal, windowHeight},
+    {"Properties", "Width", 321, &TSettings::Width, From::Window, When::WhileNormal, windowWidth},
+    {"Properties", "Maximized", false, &TSettings::Maximized, From::WindowIntoRecord, When::Always,
+     windowMaximized},
     {"Properties", "SaveOnExit", false, &TSettings::SaveOnExit},
+    {"Properties", "OnTop", false, &TSettings::OnTop, From::WindowIntoRecord, When::Always,
+     windowOnTop},
+    {"Properties", "OnAllDesktops", false, &TSettings::OnAllDesktops, From::WindowIntoRecord,
+     When::Always, windowOnAllDesktops},
 };
 
 bool fieldless(const SettingKey& k)
@@ -60,13 +125,26 @@ bool fieldless(const SettingKey& k)
 }
 
 // Whether a key's field is of its default's type (text, int, bool in both, in that
-// order), only text goes without a field, and only an integer is a bound.
+// order); only a Default key goes without a field, and it is text; a reading is
+// there for a key from the window only, an integer one into the key's field alone,
+// a boolean one (which may not answer) into the record.
 constexpr bool consistent(const SettingKey& k)
 {
-    const bool integer = std::holds_alternative<int>(k.def);
-    return (k.field.index() == k.def.index() + 1 ||
-            (k.field.index() == 0 && std::holds_alternative<const char*>(k.def))) &&
-           (!k.bound || (integer && k.field.index() != 0));
+    const bool typed = k.field.index() == k.def.index() + 1;
+    switch (k.from) {
+    case From::Default:
+        return k.field.index() == 0 && std::holds_alternative<const char*>(k.def) &&
+               k.reading.index() == 0;
+    case From::Record:
+        return typed && k.reading.index() == 0;
+    case From::Window:
+        return typed && std::holds_alternative<int>(k.def) &&
+               std::holds_alternative<IntReading>(k.reading);
+    case From::WindowIntoRecord:
+        return typed && std::holds_alternative<bool>(k.def) &&
+               std::holds_alternative<BoolReading>(k.reading);
+    }
+    return false;
 }
 static_assert(std::all_of(std::begin(Keys), std::end(Keys), consistent));
 
@@ -94,29 +172,23 @@ void loadKey(const TIniFile& ini, const SettingKey& k)
 bool saveKey(TIniFile& ini, const SettingKey& k)
 {
     const QString section = QLatin1String(k.section), name = QLatin1String(k.name);
-    if (k.bound)
-        return ini.WriteInteger(section, name, (clockWindow->*k.bound)());
-    if (fieldless(k))
+    switch (k.from) {
+    case From::Default:
         return ini.WriteString(section, name, text(std::get<const char*>(k.def)));
+    case From::Window:
+        return ini.WriteInteger(section, name, std::get<IntReading>(k.reading)(*clockWindow));
+    case From::WindowIntoRecord:
+        if (const std::optional<bool> now = std::get<BoolReading>(k.reading)(*clockWindow))
+            fieldOf<bool>(Settings, k) = *now;
+        break;
+    case From::Record:
+        break;
+    }
     if (std::holds_alternative<const char*>(k.def))
         return ini.WriteString(section, name, fieldOf<QString>(Settings, k));
     if (std::holds_alternative<int>(k.def))
         return ini.WriteInteger(section, name, fieldOf<int>(Settings, k));
     return ini.WriteBool(section, name, fieldOf<bool>(Settings, k));
-}
-
-// A maximized, minimized or full-screen window keeps the bounds stored for its
-// normal state; Maximized says which state it was saved in, a minimized or
-// full-screen one keeping what it had, so the next start opens the clock as it
-// was before.
-TWindowState takeWindowState()
-{
-    const TWindowState state = clockWindow->WindowState();
-    if (state == TWindowState::Normal)
-        Settings.Maximized = false;
-    else if (state == TWindowState::Maximized)
-        Settings.Maximized = true;
-    return state;
 }
 
 // A refused key ends the save; the keys before it are still written.
@@ -154,6 +226,22 @@ TClockWindow* ClockWindow()
 void SetClockWindow(TClockWindow* window)
 {
     clockWindow = window;
+}
+
+QList<TSettingKeyText> SettingKeyTexts()
+{
+    QList<TSettingKeyText> keys;
+    for (const SettingKey& k : Keys) {
+        QString value;
+        if (const auto* d = std::get_if<const char*>(&k.def))
+            value = text(*d);
+        else if (const auto* d = std::get_if<int>(&k.def))
+            value = QString::number(*d);
+        else
+            value = QLatin1String(std::get<bool>(k.def) ? "1" : "0");
+        keys.append({QLatin1String(k.section), QLatin1String(k.name), value, !fieldless(k)});
+    }
+    return keys;
 }
 
 namespace {
@@ -219,12 +307,12 @@ void SaveSettings()
     // One replacement of the file for the whole save: a crash, a kill or a second
     // copy saving at the same moment never leaves part of one save in the file.
     ini.BeginUpdate();
-    std::optional<TWindowState> state;
+    std::optional<bool> normal;
     for (const SettingKey& k : Keys) {
-        if (k.bound) {
-            if (!state)
-                state = takeWindowState();
-            if (*state != TWindowState::Normal)
+        if (k.when == When::WhileNormal) {
+            if (!normal)
+                normal = clockWindow->WindowState() == TWindowState::Normal;
+            if (!*normal)
                 continue;
         }
         check(ini, saveKey(ini, k));
@@ -243,6 +331,10 @@ void ApplySettings()
     w.SetPanelFontName(Settings.MainFont);
     w.SetPanelFontColor(Settings.MainFontColor);
     w.SetPanelFontSize(Settings.MainFontSize);
+    if (Settings.OnTop)
+        w.KeepOnTop();
+    if (Settings.OnAllDesktops)
+        w.KeepOnAllDesktops();
     if (Settings.Maximized)
         w.Maximize();
 }

@@ -5,6 +5,7 @@
 
 #include "platform/values/Colors.h"
 
+#include <QList>
 #include <QString>
 
 // What the settings file keeps. Each field's key, type and default are in the one
@@ -24,6 +25,8 @@ struct TSettings
     int Width;
     bool Maximized;
     bool SaveOnExit;
+    bool OnTop;         // the window manager keeps the clock above other windows
+    bool OnAllDesktops; // the window manager shows the clock on every desktop
 };
 
 // The program's one settings record.
@@ -34,6 +37,18 @@ extern TSettings Settings;
 // bytes the environment gave, which need not be UTF-8.
 inline constexpr const char* SettingsFileName = "Tolvo.ini";
 QByteArray SettingsFilePath();
+
+// A key of the settings file as a save writes it from the defaults, in the order
+// a save writes them: for tests and tools that follow the one table of keys
+// rather than copy it.
+struct TSettingKeyText
+{
+    QString Section;
+    QString Name;
+    QString Default; // as the file writes it
+    bool Loaded;     // LoadSettings reads it (the Application keys are only written)
+};
+QList<TSettingKeyText> SettingKeyTexts();
 
 void LoadSettings();
 // Raises EError "Unable to write to Tolvo.ini" at the first key that cannot be

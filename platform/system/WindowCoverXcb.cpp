@@ -2,12 +2,11 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/system/WindowCover.h"
+#include "platform/system/X11Window.h"
 #include "platform/values/EachSecond.h"
 
 #include <QAbstractNativeEventFilter>
 #include <QCoreApplication>
-#include <QGuiApplication>
-#include <QWindow>
 
 #include <xcb/xcb.h>
 
@@ -29,15 +28,10 @@ public:
 
     void Watch(QWindow* handle) override
     {
-        // Other platforms may answer for X11 too, with no connection.
-        if (QGuiApplication::platformName() != QLatin1String("xcb") || !handle ||
-            handle->winId() == window_)
+        xcb_connection_t* connection = X11Window::Connection();
+        const xcb_window_t id = X11Window::NativeId(handle);
+        if (!connection || !id || id == window_)
             return;
-        auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-        xcb_connection_t* connection = x11 ? x11->connection() : nullptr;
-        if (!connection)
-            return;
-        const auto id = xcb_window_t(handle->winId());
         xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
             connection, xcb_get_window_attributes(connection, id), nullptr);
         if (!attributes)
@@ -48,7 +42,7 @@ public:
         xcb_flush(connection);
         if (!window_)
             QCoreApplication::instance()->installNativeEventFilter(this);
-        window_ = handle->winId();
+        window_ = id;
         covered_ = false;
     }
 
@@ -71,7 +65,7 @@ public:
 
 private:
     std::function<void()> changed_;
-    quintptr window_ = 0;
+    xcb_window_t window_ = 0;
     bool covered_ = false;
 };
 

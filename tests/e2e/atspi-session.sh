@@ -6,6 +6,7 @@
 # bus, on the test's X display: the buses a desktop gives a screen reader.
 # usage: atspi-session.sh SCRIPT (TOLVO_BINARY names the program)
 set -euo pipefail
+: "${TOLVO_BINARY:?is not set: run through ctest, or set it to the program (TOLVO_BINARY=\$PWD/build/tolvo)}"
 if [ -z "${TOLVO_ATSPI_SESSION:-}" ]; then
     exec env TOLVO_ATSPI_SESSION=1 dbus-run-session -- "$0" "$@"
 fi

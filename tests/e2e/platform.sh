@@ -10,6 +10,7 @@
 set -euo pipefail
 fail() { echo "FAIL: $*" >&2; exit 1; }
 [ -n "${DISPLAY:-}" ] || fail "no X display"
+[ -n "${TOLVO_BINARY:-}" ] || fail "TOLVO_BINARY is not set: run through ctest, or set it to the program"
 runtime=$(mktemp -d)
 chmod 700 "$runtime"
 export XDG_RUNTIME_DIR=$runtime

@@ -176,7 +176,8 @@ void TestDialogsE2E::tickAndSaveNow()
     key("space"); // ticked
     key("Tab");   // "Save Settings Now"
     key("space");
-    QTRY_VERIFY(config.readIni().contains("\nSaveOnExit=")); // the last key written
+    // A save replaces the file whole: once there is one, every key is in it.
+    QTRY_VERIFY(config.iniExists());
     const QByteArray saved = config.readIni();
     QVERIFY2(saved.contains("\nSaveOnExit=0"), saved.constData()); // the value from opening
     QVERIFY(saved.contains("\nMainColor=16711680"));

@@ -6,6 +6,7 @@
 #include "platform/widgets/Panel.h"
 #include "settings/Settings.h"
 #include "tests/support/FakeTimeSource.h"
+#include "tests/support/SavedKeys.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 
@@ -25,6 +26,8 @@ private slots:
     void localeChangeRebuildsTheFormat();
     void closing_data();
     void closing();
+    void windowManagerStatesKeptWhereUntold_data();
+    void windowManagerStatesKeptWhereUntold();
     void failedSaveKeepsTheWindowOpen();
     void failedCloseThrowsNothingIntoQt_data();
     void failedCloseThrowsNothingIntoQt();
@@ -186,11 +189,45 @@ void TestMainWindow::closing()
         QVERIFY(after.startsWith(before));
         QVERIFY(after.contains("\nMainFont=Times New Roman\n"));
         QVERIFY(after.contains("\nWidth=321\n"));
-        QVERIFY(after.endsWith("\nMaximized=0\n[Application]\nProgramName=Tolvo.exe\n"
-                               "Version=1.0\nReleaseDate=20 October 1997\n"));
+        const SavedKeys saved;
+        QVERIFY(after.endsWith("\n" + saved.linesFrom("Maximized", {"SaveOnExit"}) +
+                               saved.block("Application")));
     } else {
         QCOMPARE(after, before);
     }
+    QVERIFY(reported_.isEmpty());
+}
+
+void TestMainWindow::windowManagerStatesKeptWhereUntold_data()
+{
+    QTest::addColumn<QByteArray>("keys");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::newRow("both on") << QByteArray("OnTop=1\nOnAllDesktops=1\n")
+                             << QByteArray("OnTop=1\nOnAllDesktops=1\n");
+    QTest::newRow("on top only") << QByteArray("OnAllDesktops=0\nOnTop=1\n")
+                                 << QByteArray("OnAllDesktops=0\nOnTop=1\n");
+    QTest::newRow("no keys: the defaults")
+        << QByteArray() << SavedKeys().line("OnTop") + SavedKeys().line("OnAllDesktops");
+}
+
+// The offscreen platform tells nothing of a window manager: the clock asks for
+// nothing it can see, and a save keeps what the file held.
+void TestMainWindow::windowManagerStatesKeptWhereUntold()
+{
+    QFETCH(QByteArray, keys);
+    QFETCH(QByteArray, saved);
+    TempConfig config;
+    config.writeIni("[Properties]\nSaveOnExit=1\n" + keys);
+    FakeTimeSource clock(At140509);
+    {
+        TfrmMain w;
+        activate(w);
+        QCOMPARE(w.OnTop(), std::optional<bool>());
+        QCOMPARE(w.OnAllDesktops(), std::optional<bool>());
+        QVERIFY(w.close());
+    }
+    const QByteArray after = config.readIni();
+    QVERIFY2(after.contains("\n" + saved), after.constData());
     QVERIFY(reported_.isEmpty());
 }
 

@@ -199,11 +199,16 @@ Clock::~Clock()
 
 bool Clock::start()
 {
+    // Without it every case would fail on a window that never came.
+    const QString binary = qEnvironmentVariable("TOLVO_BINARY");
+    if (binary.isEmpty())
+        qFatal("TOLVO_BINARY is not set: run the test through ctest, or set it to the program "
+               "to drive (TOLVO_BINARY=$PWD/build/tolvo); tests/README.md says how");
     env_.insert("XDG_CONFIG_HOME", config_);
     env_.insert("QT_QPA_PLATFORM", "xcb");
     process_.setProcessEnvironment(env_);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.start(qEnvironmentVariable("TOLVO_BINARY"), {});
+    process_.start(binary, {});
     return process_.waitForStarted(5000);
 }
 

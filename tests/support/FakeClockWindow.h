@@ -7,10 +7,11 @@
 
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 // A clock window without a screen, for the settings routines: it keeps what it is
-// given, records the order it was given in, and reports the bounds and state it
-// is told to.
+// given, records the order it was given in, and reports the bounds, state and
+// window-manager states it is told to.
 class FakeClockWindow : public TClockWindow
 {
 public:
@@ -19,6 +20,8 @@ public:
 
     int top = 0, left = 0, height = 0, width = 0;
     TWindowState state = TWindowState::Normal;
+    // What the window manager is said to do; nothing: the platform cannot tell.
+    std::optional<bool> onTop, onAllDesktops;
     TColor panelColor = 0, fontColor = 0;
     QString fontName;
     int fontSize = 0;
@@ -40,6 +43,10 @@ public:
     void SetWidth(int v) override { width = v, calls << "width"; }
     TWindowState WindowState() const override { return state; }
     void Maximize() override { state = TWindowState::Maximized, calls << "maximize"; }
+    std::optional<bool> OnTop() const override { return onTop; }
+    std::optional<bool> OnAllDesktops() const override { return onAllDesktops; }
+    void KeepOnTop() override { onTop = true, calls << "ontop"; }
+    void KeepOnAllDesktops() override { onAllDesktops = true, calls << "alldesktops"; }
     TColor PanelColor() const override { return panelColor; }
     void SetPanelColor(TColor c) override { panelColor = c, calls << "color"; }
     QString PanelFontName() const override { return fontName; }

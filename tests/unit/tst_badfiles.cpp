@@ -5,6 +5,7 @@
 #include "settings/Settings.h"
 #include "tests/support/FakeClockWindow.h"
 #include "tests/support/FileLog.h"
+#include "tests/support/SavedKeys.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 
@@ -49,18 +50,7 @@ template <size_t N> QByteArray raw(const char (&s)[N])
 
 QByteArray appBlock(const QByteArray& eol)
 {
-    return "[Application]" + eol + "ProgramName=Tolvo.exe" + eol + "Version=1.0" + eol +
-           "ReleaseDate=20 October 1997" + eol;
-}
-
-// Key lines as a save from the default record writes them, the window at 20,10 and
-// 321 by 81.
-QByteArray lines(std::initializer_list<const char*> keys, const QByteArray& eol = "\n")
-{
-    QByteArray out;
-    for (const char* k : keys)
-        out += QByteArray(k) + eol;
-    return out;
+    return SavedKeys(eol).block("Application");
 }
 
 // UTF-8 text as UTF-16 with a byte-order mark.
@@ -120,69 +110,59 @@ void TestBadFiles::loadThenSave_data()
 
     const QString times = QStringLiteral("Times New Roman");
     const QByteArray nl = "\n";
+    // What a save from the default record writes, the window at 20,10 and 321 by 81.
+    const SavedKeys saved = SavedKeys().set("Top", "10").set("Left", "20");
     QTest::newRow("NUL bytes inside values")
         << raw("[Properties]\nMainColor=25\0"
                "5\nMainFont=Ar\0ial\n")
         << clBlue << QString::fromUtf8("Ar\0ial", 6) << 20 << 1 << 81 << 321
         << raw("[Properties]\nMainColor=16711680\nMainFont=Ar\0ial\n") +
-               lines({"MainFontSize=20", "MainFontColor=16777215", "Top=10", "Left=20", "Height=81",
-                      "Width=321", "Maximized=0", "SaveOnExit=0"}) +
-               appBlock(nl);
+               saved.lines("Properties", {"MainColor", "MainFont"}) + appBlock(nl);
 
     const QByteArray huge(4 * 1024 * 1024, 'A');
     QTest::newRow("one 4 MiB line is cut to 1023 characters")
         << "[Properties]\nMainFont=" + huge + "\n"
         << clBlue << QString(1023, u'A') << 20 << 1 << 81 << 321
-        << "[Properties]\nMainFont=" + QByteArray(1023, 'A') + "\n" +
-               lines({"MainColor=16711680", "MainFontSize=20", "MainFontColor=16777215", "Top=10",
-                      "Left=20", "Height=81", "Width=321", "Maximized=0", "SaveOnExit=0"}) +
+        << "[Properties]\n" +
+               SavedKeys(saved)
+                   .set("MainFont", QByteArray(1023, 'A'))
+                   .linesInto("Properties", {"MainFont"}) +
                appBlock(nl);
 
     QTest::newRow("CR line ends after a byte-order mark")
         << QByteArray("\xEF\xBB\xBF[Properties]\rTop=5\r\r[Other]\rX=1") << clBlue << times << 20
         << 5 << 81 << 321
-        << "\xEF\xBB\xBF[Properties]\r" +
-               lines({"Top=10", "MainColor=16711680", "MainFont=Times New Roman", "MainFontSize=20",
-                      "MainFontColor=16777215", "Left=20", "Height=81", "Width=321", "Maximized=0",
-                      "SaveOnExit=0"},
-                     "\r") +
+        << "\xEF\xBB\xBF[Properties]\r" + saved.withEol("\r").linesInto("Properties", {"Top"}) +
                "\r[Other]\rX=1\r" + appBlock("\r");
 
+    const SavedKeys crlf = saved.withEol("\r\n");
     QTest::newRow("CRLF line ends kept")
         << QByteArray("[Application]\r\nVersion=0.9\r\n\r\n[Properties]\r\nMainColor=255\r\n"
                       "MainFontSize=12\r\n")
         << clRed << times << 12 << 1 << 81 << 321
-        << "[Application]\r\nVersion=1.0\r\nProgramName=Tolvo.exe\r\nReleaseDate=20 October "
-           "1997\r\n\r\n[Properties]\r\n" +
-               lines({"MainColor=255", "MainFontSize=12", "MainFont=Times New Roman",
-                      "MainFontColor=16777215", "Top=10", "Left=20", "Height=81", "Width=321",
-                      "Maximized=0", "SaveOnExit=0"},
-                     "\r\n");
+        << "[Application]\r\n" + crlf.linesInto("Application", {"Version"}) +
+               "\r\n[Properties]\r\n" +
+               SavedKeys(crlf)
+                   .set("MainColor", "255")
+                   .set("MainFontSize", "12")
+                   .linesInto("Properties", {"MainColor", "MainFontSize"});
 
     QTest::newRow("mixed line ends: the blank line after an LF line stays")
         << QByteArray("[Properties]\rTop=5\n\n[Other]\n") << clBlue << times << 20 << 5 << 81 << 321
-        << "[Properties]\r" +
-               lines({"Top=10", "MainColor=16711680", "MainFont=Times New Roman", "MainFontSize=20",
-                      "MainFontColor=16777215", "Left=20", "Height=81", "Width=321", "Maximized=0",
-                      "SaveOnExit=0"}) +
-               "\n[Other]\n" + appBlock("\r");
+        << "[Properties]\r" + saved.linesInto("Properties", {"Top"}) + "\n[Other]\n" +
+               appBlock("\r");
 
     QTest::newRow("a second [PROPERTIES] is never read nor written")
         << QByteArray("[Properties]\nMainColor=255\n\n[PROPERTIES]\nMainColor=65280\nTop=9\n")
         << clRed << times << 20 << 1 << 81 << 321
         << "[Properties]\n" +
-               lines({"MainColor=255", "MainFont=Times New Roman", "MainFontSize=20",
-                      "MainFontColor=16777215", "Top=10", "Left=20", "Height=81", "Width=321",
-                      "Maximized=0", "SaveOnExit=0"}) +
+               SavedKeys(saved).set("MainColor", "255").linesInto("Properties", {"MainColor"}) +
                "\n[PROPERTIES]\nMainColor=65280\nTop=9\n" + appBlock(nl);
 
     const QByteArray foreign("; caf\xE9\n[Foreign]\nName=Caf\xE9 \xFF\xFE\xC3\x28\n");
     QTest::newRow("Latin-1 and invalid UTF-8 in a foreign section kept")
         << foreign << clBlue << times << 20 << 1 << 81 << 321
-        << foreign + appBlock(nl) + "[Properties]\n" +
-               lines({"MainColor=16711680", "MainFont=Times New Roman", "MainFontSize=20",
-                      "MainFontColor=16777215", "Top=10", "Left=20", "Height=81", "Width=321",
-                      "Maximized=0", "SaveOnExit=0"});
+        << foreign + appBlock(nl) + saved.block("Properties");
 
     const QByteArray rest = lines({"MainFontSize=20", "MainFontColor=16777215", "Top=10", "Left=20",
                                    "Height=81", "Width=321", "Maximized=0", "SaveOnExit=0"},
@@ -221,19 +201,19 @@ void TestBadFiles::loadThenSave_data()
                       "Height=-50\nTop=-100000\n")
         << clBlue << times << -7 << -100000 << -50 << 0
         << "[Properties]\n" +
-               lines({"MainColor=16711680", "MainFontSize=-7", "Width=321", "Height=81", "Top=10",
-                      "MainFont=Times New Roman", "MainFontColor=16777215", "Left=20",
-                      "Maximized=0", "SaveOnExit=0"}) +
+               SavedKeys(saved)
+                   .set("MainFontSize", "-7")
+                   .linesInto("Properties",
+                              {"MainColor", "MainFontSize", "Width", "Height", "Top"}) +
                appBlock(nl);
 
-    QTest::newRow("huge font size")
-        << QByteArray("[Properties]\nMainFontSize=100000\n") << clBlue << times << 100000 << 1 << 81
-        << 321
-        << "[Properties]\n" +
-               lines({"MainFontSize=100000", "MainColor=16711680", "MainFont=Times New Roman",
-                      "MainFontColor=16777215", "Top=10", "Left=20", "Height=81", "Width=321",
-                      "Maximized=0", "SaveOnExit=0"}) +
-               appBlock(nl);
+    QTest::newRow("huge font size") << QByteArray("[Properties]\nMainFontSize=100000\n") << clBlue
+                                    << times << 100000 << 1 << 81 << 321
+                                    << "[Properties]\n" +
+                                           SavedKeys(saved)
+                                               .set("MainFontSize", "100000")
+                                               .linesInto("Properties", {"MainFontSize"}) +
+                                           appBlock(nl);
 }
 
 void TestBadFiles::loadThenSave()

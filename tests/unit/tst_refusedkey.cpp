@@ -6,6 +6,7 @@
 #include "settings/Settings.h"
 #include "tests/support/FakeClockWindow.h"
 #include "tests/support/FileLog.h"
+#include "tests/support/SavedKeys.h"
 #include "tests/support/TempConfig.h"
 
 #include <QtTest>
@@ -45,10 +46,7 @@ void TestRefusedKey::keysBeforeWrittenThenStops_data()
     QTest::addColumn<QByteArray>("before"); // empty: no file
     QTest::addColumn<QByteArray>("after");
 
-    const QByteArray application = "[Application]\n"
-                                   "ProgramName=Tolvo.exe\n"
-                                   "Version=1.0\n"
-                                   "ReleaseDate=20 October 1997\n";
+    const QByteArray application = SavedKeys().block("Application");
     QTest::newRow("line feed, no file")
         << "Times\nNew Roman" << QByteArray() << application + "[Properties]\nMainColor=255\n";
     QTest::newRow("carriage return, no file")

@@ -7,12 +7,15 @@
 #include "platform/values/Error.h"
 #include "tests/support/FakeClockWindow.h"
 #include "tests/support/FileLog.h"
+#include "tests/support/SavedKeys.h"
 #include "tests/support/TempConfig.h"
 
 #include <QDir>
 #include <QtTest>
 
 #include <sys/stat.h>
+
+#include <optional>
 
 namespace {
 
@@ -23,22 +26,6 @@ public:
     FakeWindow() { top = 10, left = 20, height = 30, width = 40; }
 };
 
-const QByteArray DefaultFile = "[Application]\n"
-                               "ProgramName=Tolvo.exe\n"
-                               "Version=1.0\n"
-                               "ReleaseDate=20 October 1997\n"
-                               "[Properties]\n"
-                               "MainColor=16711680\n"
-                               "MainFont=Times New Roman\n"
-                               "MainFontSize=20\n"
-                               "MainFontColor=16777215\n"
-                               "Top=1\n"
-                               "Left=1\n"
-                               "Height=81\n"
-                               "Width=321\n"
-                               "Maximized=0\n"
-                               "SaveOnExit=0\n";
-
 } // namespace
 
 // Loading, saving and applying the settings against a recording window.
@@ -48,6 +35,7 @@ class TestSettings : public QObject
 private slots:
     void init() { Settings = TSettings{}; }
     void noFileGivesDefaultsAndWritesNothing();
+    void theDefaultsAreTheDocumentedFile();
     void oneSaveOfTheDefaultsFromNothing();
     void load_data();
     void load();
@@ -55,6 +43,9 @@ private slots:
     void saveByWindowState_data();
     void saveByWindowState();
     void saveKeepsForeignLinesAndOverwritesApplicationKeys();
+    void windowManagerStatesSavedAndLoaded_data();
+    void windowManagerStatesSavedAndLoaded();
+    void windowManagerAskedBeforeMaximizing();
     void failedSaveStopsAtThatKey();
     void firstSaveFollowsTheUmask_data();
     void firstSaveFollowsTheUmask();
@@ -84,6 +75,29 @@ void TestSettings::noFileGivesDefaultsAndWritesNothing()
     QVERIFY2(log.messages().isEmpty(), log.text());
 }
 
+// The one place that spells the whole file out, as the README and the manual
+// page show it: every other expected file follows the table of keys.
+void TestSettings::theDefaultsAreTheDocumentedFile()
+{
+    QCOMPARE(SavedKeys().file(), QByteArray("[Application]\n"
+                                            "ProgramName=Tolvo.exe\n"
+                                            "Version=1.0\n"
+                                            "ReleaseDate=20 October 1997\n"
+                                            "[Properties]\n"
+                                            "MainColor=16711680\n"
+                                            "MainFont=Times New Roman\n"
+                                            "MainFontSize=20\n"
+                                            "MainFontColor=16777215\n"
+                                            "Top=1\n"
+                                            "Left=1\n"
+                                            "Height=81\n"
+                                            "Width=321\n"
+                                            "Maximized=0\n"
+                                            "SaveOnExit=0\n"
+                                            "OnTop=0\n"
+                                            "OnAllDesktops=0\n"));
+}
+
 void TestSettings::oneSaveOfTheDefaultsFromNothing()
 {
     TempConfig config;
@@ -91,10 +105,10 @@ void TestSettings::oneSaveOfTheDefaultsFromNothing()
     FakeWindow w;
     w.top = 1, w.left = 1, w.height = 81, w.width = 321;
     SaveSettings();
-    QCOMPARE(config.readIni(), DefaultFile);
+    QCOMPARE(config.readIni(), SavedKeys().file());
     // Saved again, nothing moves.
     SaveSettings();
-    QCOMPARE(config.readIni(), DefaultFile);
+    QCOMPARE(config.readIni(), SavedKeys().file());
     QVERIFY2(log.messages().isEmpty(), log.text());
 }
 
@@ -227,28 +241,94 @@ void TestSettings::saveKeepsForeignLinesAndOverwritesApplicationKeys()
     FakeWindow w;
     w.top = 1, w.left = 1, w.height = 81, w.width = 321;
     SaveSettings();
-    QCOMPARE(config.readIni(), QByteArray("; my clock\r\n"
-                                          "[application]\r\n"
-                                          "version=1.0\r\n"
-                                          "Extra=keep me\r\n"
-                                          "ProgramName=Tolvo.exe\r\n"
-                                          "ReleaseDate=20 October 1997\r\n"
-                                          "\r\n"
-                                          "[Other]\r\n"
-                                          "MainColor=1\r\n"
-                                          "[PROPERTIES]\r\n"
-                                          "maincolor=255\r\n"
-                                          "Unknown = 1 ; note\r\n"
-                                          "MainFont=Times New Roman\r\n"
-                                          "MainFontSize=20\r\n"
-                                          "MainFontColor=16777215\r\n"
-                                          "Top=1\r\n"
-                                          "Left=1\r\n"
-                                          "Height=81\r\n"
-                                          "Width=321\r\n"
-                                          "Maximized=0\r\n"
-                                          "SaveOnExit=0\r\n"
-                                          "\r\n"));
+    const SavedKeys saved("\r\n");
+    QCOMPARE(config.readIni(), "; my clock\r\n"
+                               "[application]\r\n"
+                               "version=1.0\r\n"
+                               "Extra=keep me\r\n" +
+                                   saved.lines("Application", {"Version"}) +
+                                   "\r\n"
+                                   "[Other]\r\n"
+                                   "MainColor=1\r\n"
+                                   "[PROPERTIES]\r\n"
+                                   "maincolor=255\r\n"
+                                   "Unknown = 1 ; note\r\n" +
+                                   saved.lines("Properties", {"MainColor"}) + "\r\n");
+}
+
+using MaybeBool = std::optional<bool>;
+
+void TestSettings::windowManagerStatesSavedAndLoaded_data()
+{
+    QTest::addColumn<QByteArray>("before"); // the file's keys before the save
+    QTest::addColumn<TWindowState>("state");
+    QTest::addColumn<MaybeBool>("onTop"); // what the window manager does; nothing: cannot tell
+    QTest::addColumn<MaybeBool>("onAllDesktops");
+    QTest::addColumn<bool>("savedOnTop");
+    QTest::addColumn<bool>("savedOnAllDesktops");
+
+    const MaybeBool no = false, yes = true, untold;
+    const QByteArray none, both = "OnTop=1\nOnAllDesktops=1\n";
+    QTest::newRow("on top") << none << TWindowState::Normal << yes << no << true << false;
+    QTest::newRow("on every desktop") << none << TWindowState::Normal << no << yes << false << true;
+    QTest::newRow("minimized, both")
+        << none << TWindowState::Minimized << yes << yes << true << true;
+    QTest::newRow("maximized, on top")
+        << none << TWindowState::Maximized << yes << no << true << false;
+    QTest::newRow("full screen, every desktop")
+        << none << TWindowState::FullScreen << no << yes << false << true;
+    QTest::newRow("both taken off since the start")
+        << both << TWindowState::Normal << no << no << false << false;
+    QTest::newRow("cannot tell: the file's values kept")
+        << both << TWindowState::Normal << untold << untold << true << true;
+    QTest::newRow("cannot tell, minimized: the file's values kept")
+        << both << TWindowState::Minimized << untold << untold << true << true;
+    QTest::newRow("cannot tell, no keys: the defaults")
+        << none << TWindowState::Normal << untold << untold << false << false;
+}
+
+void TestSettings::windowManagerStatesSavedAndLoaded()
+{
+    QFETCH(QByteArray, before);
+    QFETCH(TWindowState, state);
+    QFETCH(MaybeBool, onTop);
+    QFETCH(MaybeBool, onAllDesktops);
+    QFETCH(bool, savedOnTop);
+    QFETCH(bool, savedOnAllDesktops);
+    TempConfig config;
+    config.writeIni("[Properties]\nMainColor=255\n" + before);
+    LoadSettings();
+    {
+        FakeWindow w;
+        w.state = state, w.onTop = onTop, w.onAllDesktops = onAllDesktops;
+        SaveSettings();
+    }
+    const QByteArray file = config.readIni();
+    const QByteArray onTopLine = SavedKeys().set("OnTop", savedOnTop ? "1" : "0").line("OnTop");
+    const QByteArray allLine =
+        SavedKeys().set("OnAllDesktops", savedOnAllDesktops ? "1" : "0").line("OnAllDesktops");
+    QVERIFY2(file.contains("\n" + onTopLine), file.constData());
+    QVERIFY2(file.contains("\n" + allLine), file.constData());
+
+    // The next start asks the window manager for what was saved, and for nothing else.
+    Settings = TSettings{};
+    LoadSettings();
+    QCOMPARE(Settings.OnTop, savedOnTop);
+    QCOMPARE(Settings.OnAllDesktops, savedOnAllDesktops);
+    FakeWindow next;
+    ApplySettings();
+    QCOMPARE(next.calls.contains("ontop"), savedOnTop);
+    QCOMPARE(next.calls.contains("alldesktops"), savedOnAllDesktops);
+}
+
+void TestSettings::windowManagerAskedBeforeMaximizing()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nOnAllDesktops=1\nMaximized=1\nOnTop=5\n");
+    LoadSettings();
+    FakeWindow w;
+    ApplySettings();
+    QCOMPARE(w.calls.mid(8), (QStringList{"ontop", "alldesktops", "maximize"}));
 }
 
 void TestSettings::failedSaveStopsAtThatKey()
