@@ -164,9 +164,7 @@ void TestBadFiles::loadThenSave_data()
         << foreign << clBlue << times << 20 << 1 << 81 << 321
         << foreign + appBlock(nl) + saved.block("Properties");
 
-    const QByteArray rest = lines({"MainFontSize=20", "MainFontColor=16777215", "Top=10", "Left=20",
-                                   "Height=81", "Width=321", "Maximized=0", "SaveOnExit=0"},
-                                  "\r\n");
+    const QByteArray rest = crlf.lines("Properties", {"MainColor", "MainFont"});
     const QString cafe = QString::fromUtf8("Caf\xC3\xA9 Sans");
     const QByteArray cafeUtf8("[Properties]\r\nMainFont=Caf\xC3\xA9 Sans\r\nMainColor=255\r\n");
     for (const bool le : {true, false})
@@ -183,17 +181,16 @@ void TestBadFiles::loadThenSave_data()
         << QByteArray("[PROPERTIES]\nMAINCOLOR=255\nmainfont = Arial\n  TOP = 5\n") << clRed
         << QString("Arial") << 20 << 5 << 81 << 321
         << "[PROPERTIES]\nMAINCOLOR=255\nmainfont = Arial\n  TOP = 10\n" +
-               lines({"MainFontSize=20", "MainFontColor=16777215", "Left=20", "Height=81",
-                      "Width=321", "Maximized=0", "SaveOnExit=0"}) +
-               appBlock(nl);
+               saved.lines("Properties", {"MainColor", "MainFont", "Top"}) + appBlock(nl);
 
     QTest::newRow("hexadecimal with leading zeros")
         << QByteArray("[Properties]\nMainColor=$0000000FF\nMainFontColor=0x0000000000ff00\n")
         << clRed << times << 20 << 1 << 81 << 321
         << "[Properties]\n" +
-               lines({"MainColor=255", "MainFontColor=65280", "MainFont=Times New Roman",
-                      "MainFontSize=20", "Top=10", "Left=20", "Height=81", "Width=321",
-                      "Maximized=0", "SaveOnExit=0"}) +
+               SavedKeys(saved)
+                   .set("MainColor", "255")
+                   .set("MainFontColor", "65280")
+                   .linesInto("Properties", {"MainColor", "MainFontColor"}) +
                appBlock(nl);
 
     QTest::newRow("out-of-range numbers")
