@@ -83,16 +83,28 @@ void TIniFile::BeginUpdate()
 
 bool TIniFile::UpdateFile()
 {
+    return updateFile(std::nullopt);
+}
+
+bool TIniFile::UpdateFile(std::chrono::milliseconds within)
+{
+    return updateFile(within);
+}
+
+bool TIniFile::updateFile(std::optional<std::chrono::milliseconds> within)
+{
     if (!kept_)
         return true;
     const std::vector<KeptWrite> writes = std::move(*kept_);
     kept_.reset();
     if (writes.empty())
         return true;
-    return FileIO::ReplaceFile(path_, [&](const QByteArray& old) {
+    const auto change = [&](const QByteArray& old) {
         QByteArray file = old;
         for (const KeptWrite& w : writes)
             file = IniText::Write(file, w.section, w.key, w.value);
         return file;
-    });
+    };
+    return within ? FileIO::ReplaceFileWithin(path_, change, *within)
+                  : FileIO::ReplaceFile(path_, change);
 }
