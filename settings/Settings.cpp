@@ -11,8 +11,8 @@
 #include <QStandardPaths>
 
 #include <algorithm>
-#include <new>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <variant>
 

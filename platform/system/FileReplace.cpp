@@ -293,7 +293,7 @@ std::optional<QByteArray> linkTarget(const QByteArray& path)
         const QByteArray folder = folderOf(next);
         char* real = ::realpath(folder.constData(), nullptr);
         if (!real) {
-            failed("realpath", folder);
+            failed("realpath", path + " (" + folder + ")");
             return std::nullopt;
         }
         const QByteArray target = joinPath(QByteArray(real), name);
@@ -698,9 +698,8 @@ bool waitFor(Job& job, const QByteArray& lockPath, std::optional<std::chrono::mi
             const Job::State state = job.state;
             hold.unlock();
             if (forLock) {
-                const QByteArray reason =
-                    "still held by another process after " + QByteArray::number(msOf(now - start)) +
-                    " ms";
+                const QByteArray reason = "still held by another process after " +
+                                          QByteArray::number(msOf(now - start)) + " ms";
                 return failed("flock", lockPath, reason.constData());
             }
             const QByteArray reason = "not done within " + QByteArray::number(msOf(now - start)) +
