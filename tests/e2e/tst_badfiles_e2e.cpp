@@ -257,7 +257,7 @@ void TestBadFilesE2E::notAFile_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("directory") << "directory";
     QTest::newRow("FIFO") << "fifo";
-    QTest::newRow("dangling symbolic link") << "dangling";
+    QTest::newRow("dangling symbolic link into a missing folder") << "dangling";
     QTest::newRow("folder is a regular file") << "folder file";
 }
 
@@ -286,7 +286,7 @@ void TestBadFilesE2E::notAFile()
             return QDir().mkdir(ini);
         if (kind == "fifo")
             return ::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0;
-        return QFile::link(folder + "/gone.ini", ini);
+        return QFile::link(folder + "/gone/gone.ini", ini);
     };
     // Takes it away again, leaving an empty folder.
     const auto mend = [&] {
@@ -323,7 +323,7 @@ void TestBadFilesE2E::notAFile()
     QVERIFY(clock.isRunning());
     QVERIFY(clock.findWindow("Tolvo Clock"));
     if (kind == "dangling")
-        QVERIFY(!QFile::exists(folder + "/gone.ini"));
+        QVERIFY(!QFileInfo::exists(folder + "/gone"));
 
     QVERIFY(mend());
     closeByFrame(*w);
