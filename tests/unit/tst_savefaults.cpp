@@ -33,6 +33,7 @@ private slots:
     void writeFails_data();
     void writeFails();
     void slowDiskKeepsTheEventLoopTurning();
+    void boundedSaveGivesUpOnASlowDisk();
 
 private:
     FakeClockWindow window_;
@@ -190,6 +191,41 @@ void TestSaveFaults::slowDiskKeepsTheEventLoopTurning()
     qInfo("the save returned after %lld ms and %d ticks", clock.elapsed(), ticks);
     QVERIFY2(ticks >= 5, "no tick while the disk kept the save waiting");
     QCOMPARE(seenMeanwhile, QByteArray("[Properties]\nMainColor=65280\n"));
+    QVERIFY(config.readIni().contains("MainColor=255\n"));
+}
+
+// A save given a bound (as at the end of a session) ends within it though the disk
+// has not answered, with the error; the file stays the old one, and the replace it
+// gave up leaves no temporary file once the disk lets go.
+void TestSaveFaults::boundedSaveGivesUpOnASlowDisk()
+{
+    if (!FileFaults::Injector::inThisProcess())
+        QSKIP("the fault library is not loaded");
+    TempConfig config;
+    const QByteArray old = "[Properties]\nMainColor=65280\n";
+    config.writeIni(old);
+    QVERIFY(injector_.refuse("stall-fsync", config.folder()));
+    Settings.MainColor = clRed;
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        FileLog log;
+        try {
+            SaveSettings(std::chrono::milliseconds(300));
+        } catch (const EError& e) {
+            error = e.Message();
+        }
+        QVERIFY2(log.has({"replace failed for", config.iniPath(), "not done within"}), log.text());
+    }
+    const qint64 waited = clock.elapsed();
+    QVERIFY(injector_.clear());
+    QCOMPARE(error, QStringLiteral("Unable to write to Tolvo.ini"));
+    QVERIFY2(waited < 1300, qPrintable(QString::number(waited)));
+    QTRY_COMPARE_WITH_TIMEOUT(FileFaults::entries(config.folder()),
+                              (QStringList{"Tolvo.ini", "Tolvo.ini.lock"}), 10000);
+    QCOMPARE(config.readIni(), old);
+    SaveSettings(std::chrono::milliseconds(5000));
     QVERIFY(config.readIni().contains("MainColor=255\n"));
 }
 

@@ -57,6 +57,20 @@ void TestSaveOwner::initTestCase()
     gid_ = user->pw_gid;
     if (::access(SAVE_LOOP, X_OK) != 0)
         QSKIP("the save loop cannot be run");
+    // Root in a container or a user namespace may not give files away or change user.
+    QTemporaryDir probe;
+    if (::chown(QFile::encodeName(probe.path()).constData(), uid_, gid_) != 0)
+        QSKIP("files cannot be given to \"nobody\" here");
+    QProcess p;
+    const uid_t uid = uid_;
+    const gid_t gid = gid_;
+    p.setChildProcessModifier([uid, gid] {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(9);
+    });
+    p.start(QStringLiteral("true"), {});
+    if (!p.waitForFinished() || p.exitCode() != 0)
+        QSKIP("no process can run as \"nobody\" here");
 }
 
 void TestSaveOwner::init()
