@@ -707,14 +707,15 @@ bool waitFor(Job& job, const QByteArray& lockPath, std::optional<std::chrono::mi
                                       (state == Job::Renaming ? ", the rename under way" : "");
             return failed("replace", job.path, reason.constData());
         }
+        const bool timed = until && !job.changing;
         if (loop) {
             hold.unlock();
-            if (until && !job.changing)
+            if (timed)
                 QTimer::singleShot(std::chrono::milliseconds(msOf(*until - now)), &*loop,
                                    &QEventLoop::quit);
             loop->exec(QEventLoop::ExcludeUserInputEvents);
             hold.lock();
-        } else if (until && !job.changing) {
+        } else if (timed) {
             job.changed.wait_until(hold, *until);
         } else {
             job.changed.wait(hold);
