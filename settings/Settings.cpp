@@ -3,6 +3,7 @@
 
 #include "settings/Settings.h"
 
+#include "platform/system/FileReplace.h"
 #include "platform/system/IniFile.h"
 #include "platform/values/Error.h"
 #include "settings/ClockWindow.h"
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <iterator>
+#include <new>
 #include <optional>
 #include <variant>
 #include <vector>
@@ -191,13 +193,37 @@ bool saveKey(TIniFile& ini, const SettingKey& k)
     return ini.WriteBool(section, name, fieldOf<bool>(Settings, k));
 }
 
+EError writeError()
+{
+    return EError(QStringLiteral("Unable to write to %1").arg(QLatin1String(SettingsFileName)));
+}
+
 // A refused key ends the save; the keys before it are still written.
-void check(TIniFile& ini, bool written)
+void check(TIniFile& ini, bool written, std::optional<std::chrono::milliseconds> within)
 {
     if (written)
         return;
-    (void)ini.UpdateFile();
-    throw EError(QStringLiteral("Unable to write to %1").arg(QLatin1String(SettingsFileName)));
+    (void)(within ? ini.UpdateFile(*within) : ini.UpdateFile());
+    throw writeError();
+}
+
+void saveSettings(std::optional<std::chrono::milliseconds> within)
+{
+    TIniFile ini(SettingsFilePath());
+    // One replacement of the file for the whole save: a crash, a kill or a second
+    // copy saving at the same moment never leaves part of one save in the file.
+    ini.BeginUpdate();
+    std::optional<bool> normal;
+    for (const SettingKey& k : Keys) {
+        if (k.when == When::WhileNormal) {
+            if (!normal)
+                normal = clockWindow->WindowState() == TWindowState::Normal;
+            if (!*normal)
+                continue;
+        }
+        check(ini, saveKey(ini, k), within);
+    }
+    check(ini, within ? ini.UpdateFile(*within) : ini.UpdateFile(), within);
 }
 
 } // namespace
@@ -294,30 +320,35 @@ void LoadSettings()
 {
     // Every key from one reading of the file: a save by another copy meanwhile
     // must not give a record mixed from two files.
-    TIniFile ini(SettingsFilePath());
-    ini.TakeSnapshot();
-    for (const SettingKey& k : Keys)
-        if (!fieldless(k))
-            loadKey(ini, k);
+    try {
+        TIniFile ini(SettingsFilePath());
+        ini.TakeSnapshot();
+        for (const SettingKey& k : Keys)
+            if (!fieldless(k))
+                loadKey(ini, k);
+    } catch (const std::bad_alloc&) {
+        // A file too large for the memory there is: the clock starts as with none.
+        qCWarning(lcTolvoFile, "load failed for %s: out of memory", SettingsFilePath().constData());
+        Settings = TSettings();
+    }
 }
 
 void SaveSettings()
 {
-    TIniFile ini(SettingsFilePath());
-    // One replacement of the file for the whole save: a crash, a kill or a second
-    // copy saving at the same moment never leaves part of one save in the file.
-    ini.BeginUpdate();
-    std::optional<bool> normal;
-    for (const SettingKey& k : Keys) {
-        if (k.when == When::WhileNormal) {
-            if (!normal)
-                normal = clockWindow->WindowState() == TWindowState::Normal;
-            if (!*normal)
-                continue;
-        }
-        check(ini, saveKey(ini, k));
+    try {
+        saveSettings(std::nullopt);
+    } catch (const std::bad_alloc&) {
+        throw writeError();
     }
-    check(ini, ini.UpdateFile());
+}
+
+void SaveSettings(std::chrono::milliseconds within)
+{
+    try {
+        saveSettings(within);
+    } catch (const std::bad_alloc&) {
+        throw writeError();
+    }
 }
 
 void ApplySettings()

@@ -7,6 +7,7 @@
 
 #include <QList>
 #include <QString>
+#include <chrono>
 
 // What the settings file keeps. Each field's key, type and default are in the one
 // table of keys in Settings.cpp, which the constructor, LoadSettings and
@@ -54,4 +55,7 @@ void LoadSettings();
 // Raises EError "Unable to write to Tolvo.ini" at the first key that cannot be
 // written; the keys before it stay written.
 void SaveSettings();
+// The same, waiting for the file no longer than within in all, the lock's wait
+// included: a save given up meanwhile raises the same error.
+void SaveSettings(std::chrono::milliseconds within);
 void ApplySettings();

@@ -21,23 +21,40 @@ namespace FileIO {
 // The longest a replace waits for the lock that another process holds.
 inline constexpr std::chrono::milliseconds LockWait{2000};
 
+// The largest file read or replaced, far above any real settings file: a larger
+// one is neither read into memory nor rewritten.
+inline constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
+
 // Paths are the bytes the system calls get, not text: a folder's name need not be
 // UTF-8.
 
-// The bytes of a regular file; nothing when it is missing, not regular or unreadable.
-// Never blocks, not even on a FIFO.
+// The bytes of a regular file; nothing when it is missing, not regular, unreadable,
+// larger than MaxFileSize or more than memory holds. Never blocks, not even on a FIFO.
 std::optional<QByteArray> ReadRegularFile(const QByteArray& path);
 
-// Replaces the file at path (following a symbolic link to its target) with
-// change(old contents), holding an advisory lock on "<target>.lock" meanwhile.
-// The new contents go to a hidden temporary file beside the target first,
-// ".<name>.tolvo-save-XXXXXX.tmp", synced and renamed over the target; then the
-// target's folder is synced, so that the rename survives a power cut. A temporary
-// file left by a copy killed midway is removed by the next replace. Creates the
-// folder when needed.
+// Replaces the file at path (following a symbolic link to its target, which may
+// not exist yet) with change(old contents), holding an advisory lock on
+// "<name>.lock" in path's own folder meanwhile. The new contents go to a hidden
+// temporary file beside the target first, ".<name>.tolvo-save-XXXXXX.tmp", synced
+// and renamed over the target with the old file's mode, owner and group (those the
+// process may set); then the target's folder is synced, so that the rename survives
+// a power cut. A temporary file left by a copy killed midway is removed by the next
+// replace. Creates path's folder when needed.
+// The disk work runs on a thread of its own; the calling thread waits for it in its
+// event loop (without user input) when it is the application's, so that the window
+// keeps drawing and its timers keep firing.
 // False, with the old file untouched and no temporary file left, when anything
-// fails, and when the lock is not had within LockWait.
+// fails: the target is no regular file, larger than MaxFileSize, read-only (no write
+// bit at all, even for root) or not writable by the effective user; the lock is not
+// had within LockWait; memory runs out.
 bool ReplaceFile(const QByteArray& path,
                  const std::function<QByteArray(const QByteArray&)>& change);
+
+// The same, waiting no longer than within in all (the lock's wait included). A
+// replace not finished by then is given up and false returned; it leaves the old
+// file whole unless its rename had already begun.
+bool ReplaceFileWithin(const QByteArray& path,
+                       const std::function<QByteArray(const QByteArray&)>& change,
+                       std::chrono::milliseconds within);
 
 } // namespace FileIO

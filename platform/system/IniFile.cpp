@@ -115,12 +115,23 @@ void TIniFile::BeginUpdate()
 
 bool TIniFile::UpdateFile()
 {
+    return updateFile(std::nullopt);
+}
+
+bool TIniFile::UpdateFile(std::chrono::milliseconds within)
+{
+    return updateFile(within);
+}
+
+bool TIniFile::updateFile(std::optional<std::chrono::milliseconds> within)
+{
     if (!kept_)
         return true;
     const std::vector<KeptWrite> writes = std::move(*kept_);
     kept_.reset();
     if (writes.empty())
         return true;
-    return FileIO::ReplaceFile(path_,
-                               [&](const QByteArray& old) { return withWrites(old, writes); });
+    const auto change = [&](const QByteArray& old) { return withWrites(old, writes); };
+    return within ? FileIO::ReplaceFileWithin(path_, change, *within)
+                  : FileIO::ReplaceFile(path_, change);
 }

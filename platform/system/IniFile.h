@@ -7,6 +7,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <chrono>
 #include <optional>
 #include <vector>
 
@@ -50,11 +51,14 @@ public:
     // see the file, not the kept writes. UpdateFile without BeginUpdate does nothing.
     void BeginUpdate();
     [[nodiscard]] bool UpdateFile();
+    // The same, waiting for the file no longer than within in all (FileIO::ReplaceFileWithin).
+    [[nodiscard]] bool UpdateFile(std::chrono::milliseconds within);
 
     // Longest text a read returns, in characters.
     static constexpr int MaxValueLength = 1023;
 
 private:
+    bool updateFile(std::optional<std::chrono::milliseconds> within);
     std::optional<QByteArray> readRaw(const QString& section, const QString& key) const;
 
     struct KeptWrite

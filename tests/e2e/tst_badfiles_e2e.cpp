@@ -13,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <optional>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -257,7 +258,7 @@ void TestBadFilesE2E::notAFile_data()
     QTest::addColumn<QString>("kind");
     QTest::newRow("directory") << "directory";
     QTest::newRow("FIFO") << "fifo";
-    QTest::newRow("dangling symbolic link") << "dangling";
+    QTest::newRow("dangling symbolic link into a missing folder") << "dangling";
     QTest::newRow("folder is a regular file") << "folder file";
 }
 
@@ -286,7 +287,7 @@ void TestBadFilesE2E::notAFile()
             return QDir().mkdir(ini);
         if (kind == "fifo")
             return ::mkfifo(QFile::encodeName(ini).constData(), 0600) == 0;
-        return QFile::link(folder + "/gone.ini", ini);
+        return QFile::link(folder + "/gone/gone.ini", ini);
     };
     // Takes it away again, leaving an empty folder.
     const auto mend = [&] {
@@ -323,7 +324,7 @@ void TestBadFilesE2E::notAFile()
     QVERIFY(clock.isRunning());
     QVERIFY(clock.findWindow("Tolvo Clock"));
     if (kind == "dangling")
-        QVERIFY(!QFile::exists(folder + "/gone.ini"));
+        QVERIFY(!QFileInfo::exists(folder + "/gone"));
 
     QVERIFY(mend());
     closeByFrame(*w);
@@ -338,6 +339,7 @@ void TestBadFilesE2E::saveRefused_data()
     QTest::newRow("immutable file") << "immutable file";
     QTest::newRow("immutable folder") << "immutable folder";
     QTest::newRow("read-only file system") << "read-only";
+    QTest::newRow("read-only file (mode 0444)") << "read-only file";
     QTest::newRow("missing folder (created)") << "missing";
 }
 
@@ -365,7 +367,9 @@ void TestBadFilesE2E::saveRefused()
                                                      : Fault::ReadOnly;
     Clock clock(folder);
     FileFaults::Injector injector;
-    if (fault != "missing" && FileFaults::Refusal::needsInjector(kind, folder, ownFileSystem))
+    const bool byMode = fault == "read-only file";
+    if (fault != "missing" && !byMode &&
+        FileFaults::Refusal::needsInjector(kind, folder, ownFileSystem))
         injector.addTo(clock.environment());
     const auto w = clock.open(20000);
     QVERIFY(w);
@@ -386,11 +390,18 @@ void TestBadFilesE2E::saveRefused()
         QVERIFY(saved.contains("\nSaveOnExit=1\n"));
         return;
     }
-    FileFaults::Refusal refusal(kind, folder, ownFileSystem, injector);
-    if (refusal.means().isEmpty())
-        QSKIP("no means to make this fault here");
-    qInfo("made by %s", qPrintable(refusal.means()));
-    QVERIFY(refusal.ok());
+    // A file without a write bit is refused to every user, root too.
+    const QByteArray ini = QFile::encodeName(folder + "/Tolvo.ini");
+    std::optional<FileFaults::Refusal> refusal;
+    if (byMode) {
+        QCOMPARE(::chmod(ini.constData(), 0444), 0);
+    } else {
+        refusal.emplace(kind, folder, ownFileSystem, injector);
+        if (refusal->means().isEmpty())
+            QSKIP("no means to make this fault here");
+        qInfo("made by %s", qPrintable(refusal->means()));
+        QVERIFY(refusal->ok());
+    }
     const QStringList before = FileFaults::entries(folder);
 
     closeByFrame(*w);
@@ -407,7 +418,7 @@ void TestBadFilesE2E::saveRefused()
     after.removeAll("Tolvo.ini.lock");
     QCOMPARE(after, before);
 
-    QVERIFY(refusal.lift());
+    QVERIFY(byMode ? ::chmod(ini.constData(), 0644) == 0 : refusal->lift());
     closeByFrame(*w);
     QVERIFY(clock.waitForExit(5000));
     QCOMPARE(clock.exitCode(), 0);

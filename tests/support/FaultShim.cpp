@@ -11,6 +11,11 @@
 //   read-only PATH         anything that would change PATH or below fails with EROFS
 //   immutable-folder PATH  entries of PATH cannot be added, removed or renamed (EPERM)
 //   immutable-file PATH    PATH cannot be opened for writing, replaced or removed (EPERM)
+//   write-zero PATH        writes to files opened under PATH take nothing and return 0
+//                          (as a FUSE file system may); a writer still trying after 3 s
+//                          is stopped with a message, so that a test of it ends
+//   stall-fsync PATH       fsync of a file opened under PATH waits until the rule is
+//                          gone from the control file (at most 20 s), as a slow disk does
 // A missing or empty control file refuses nothing.
 
 #include <atomic>
@@ -19,6 +24,7 @@
 #include <cstdarg>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <string>
@@ -35,7 +41,9 @@ enum Kind
     Full,
     ReadOnly,
     ImmutableFolder,
-    ImmutableFile
+    ImmutableFile,
+    WriteZero,
+    StallFsync
 };
 
 struct Rule
@@ -44,9 +52,13 @@ struct Rule
     std::string path;
 };
 
-// Descriptors opened under a full folder.
+// Descriptors opened for writing under a full folder, a write-zero or a stall-fsync one.
 constexpr int MaxFd = 1 << 16;
 std::atomic<bool> fullFd[MaxFd];
+std::atomic<bool> zeroFd[MaxFd];
+std::atomic<bool> stallFd[MaxFd];
+// When a write-zero descriptor first took nothing (CLOCK_MONOTONIC ns), or 0.
+std::atomic<long long> zeroSince[MaxFd];
 
 template <typename F> F real(F, const char* name)
 {
@@ -94,6 +106,10 @@ std::vector<Rule> rules()
             r.kind = ImmutableFolder;
         else if (kind == "immutable-file")
             r.kind = ImmutableFile;
+        else if (kind == "write-zero")
+            r.kind = WriteZero;
+        else if (kind == "stall-fsync")
+            r.kind = StallFsync;
         else
             continue;
         out.push_back(r);
@@ -174,6 +190,8 @@ int refusal(const std::vector<Rule>& rules, const std::string& p, Change change)
     for (const Rule& r : rules) {
         switch (r.kind) {
         case Full:
+        case WriteZero:
+        case StallFsync:
             break;
         case ReadOnly:
             if (under(p, r.path))
@@ -206,7 +224,23 @@ bool writes(int flags)
     return (flags & O_ACCMODE) != O_RDONLY || (flags & (O_CREAT | O_TRUNC));
 }
 
-// An open the rules let through marks its descriptor when it writes into a full folder.
+bool covered(const std::vector<Rule>& rules, Kind kind, const std::string& p)
+{
+    for (const Rule& r : rules)
+        if (r.kind == kind && under(p, r.path))
+            return true;
+    return false;
+}
+
+long long monotonicNs()
+{
+    timespec t{};
+    ::clock_gettime(CLOCK_MONOTONIC, &t);
+    return t.tv_sec * 1000000000LL + t.tv_nsec;
+}
+
+// An open the rules let through marks its descriptor when it writes into a folder
+// of a fault that acts on descriptors.
 class Open
 {
 public:
@@ -231,10 +265,10 @@ public:
     {
         if (fd < 0 || fd >= MaxFd)
             return fd;
-        bool inFull = false;
-        for (const Rule& r : rules_)
-            inFull = inFull || (r.kind == Full && under(path_, r.path));
-        fullFd[fd] = writes(flags_) && inFull;
+        fullFd[fd] = writes(flags_) && covered(rules_, Full, path_);
+        zeroFd[fd] = writes(flags_) && covered(rules_, WriteZero, path_);
+        stallFd[fd] = writes(flags_) && covered(rules_, StallFsync, path_);
+        zeroSince[fd] = 0;
         return fd;
     }
 
@@ -402,8 +436,26 @@ int close(int fd)
 {
     REAL(close);
     if (fd >= 0 && fd < MaxFd)
-        fullFd[fd] = false;
+        fullFd[fd] = zeroFd[fd] = stallFd[fd] = false;
     return real_close(fd);
+}
+
+// A write-zero descriptor's write: nothing taken. Gives whether it was one.
+bool tookNothing(int fd)
+{
+    if (fd < 0 || fd >= MaxFd || !zeroFd[fd])
+        return false;
+    const long long now = monotonicNs();
+    long long since = zeroSince[fd];
+    if (since == 0)
+        zeroSince[fd] = since = now;
+    if (now - since > 3000000000LL) {
+        static const char message[] = "FaultShim: a write that took nothing was tried again and "
+                                      "again for 3 s\n";
+        ::syscall(SYS_write, 2, message, sizeof message - 1);
+        std::abort();
+    }
+    return true;
 }
 
 ssize_t write(int fd, const void* buf, size_t n)
@@ -411,7 +463,23 @@ ssize_t write(int fd, const void* buf, size_t n)
     REAL(write);
     if (n > 0 && full(fd))
         return -1;
+    if (n > 0 && tookNothing(fd))
+        return 0;
     return real_write(fd, buf, n);
+}
+
+int fsync(int fd)
+{
+    REAL(fsync);
+    if (fd >= 0 && fd < MaxFd && stallFd[fd]) {
+        const std::string p = folderOf(fd);
+        const long long start = monotonicNs();
+        while (covered(rules(), StallFsync, p) && monotonicNs() - start < 20000000000LL) {
+            const timespec pause{0, 10000000};
+            ::nanosleep(&pause, nullptr);
+        }
+    }
+    return real_fsync(fd);
 }
 
 ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset)
@@ -419,6 +487,8 @@ ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset)
     REAL(pwrite);
     if (n > 0 && full(fd))
         return -1;
+    if (n > 0 && tookNothing(fd))
+        return 0;
     return real_pwrite(fd, buf, n, offset);
 }
 
@@ -435,6 +505,8 @@ ssize_t writev(int fd, const struct iovec* iov, int count)
     REAL(writev);
     if (count > 0 && full(fd))
         return -1;
+    if (count > 0 && tookNothing(fd))
+        return 0;
     return real_writev(fd, iov, count);
 }
 

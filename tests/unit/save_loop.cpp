@@ -7,7 +7,15 @@
 // With "together" it writes "ready", waits for a line on its standard input so that
 // two copies start at once, and at the end writes each save's start and end
 // (CLOCK_MONOTONIC, in nanoseconds) on a line of its own.
+// A refused save ends it with the error on standard error and exit code 1.
+//        save_loop load|save MiB
+// loads (and writes MainColor) or saves record A with only MiB more address space
+// than it holds at the start (setrlimit RLIMIT_AS).
 #include "SaveLoopRecords.h"
+#include "platform/values/Error.h"
+
+#include <fstream>
+#include <sys/resource.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,10 +33,48 @@ long long monotonicNs()
     return t.tv_sec * 1000000000LL + t.tv_nsec;
 }
 
+// The process's address space now, in bytes.
+long long addressSpace()
+{
+    std::ifstream status("/proc/self/status");
+    std::string word;
+    while (status >> word)
+        if (word == "VmSize:") {
+            long long kib = 0;
+            status >> kib;
+            return kib * 1024;
+        }
+    return 0;
+}
+
+int underMemoryLimit(const char* what, long long mib)
+{
+    FakeClockWindow window;
+    useSaveLoopRecord('A', window);
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = rlim_t(addressSpace() + (mib << 20));
+    if (setrlimit(RLIMIT_AS, &limit) != 0)
+        return 3;
+    try {
+        if (std::strcmp(what, "load") == 0) {
+            LoadSettings();
+            std::printf("MainColor=%d\n", Settings.MainColor);
+        } else {
+            SaveSettings();
+        }
+    } catch (const EError& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char** argv)
 {
+    if (argc == 3 && (std::strcmp(argv[1], "load") == 0 || std::strcmp(argv[1], "save") == 0))
+        return underMemoryLimit(argv[1], std::atoll(argv[2]));
     const char* records = argc > 1 ? argv[1] : "AB";
     const long count = argc > 2 ? std::atol(argv[2]) : -1;
     const bool together = argc > 3 && std::strcmp(argv[3], "together") == 0;
@@ -45,7 +91,12 @@ int main(int argc, char** argv)
     for (long i = 0; count < 0 || i < count; ++i) {
         useSaveLoopRecord(records[size_t(i) % n], window);
         const long long start = together ? monotonicNs() : 0;
-        SaveSettings();
+        try {
+            SaveSettings();
+        } catch (const EError& e) {
+            std::fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
         if (together) {
             spans.push_back(start);
             spans.push_back(monotonicNs());

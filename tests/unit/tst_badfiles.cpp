@@ -13,9 +13,15 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QtTest>
 
+#include "platform/system/FileReplace.h"
+
+#include <cstring>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 // Settings files that are damaged, odd or not files at all: loading never fails
@@ -31,6 +37,14 @@ private slots:
     void notAFile_data();
     void notAFile();
     void symlinkFollowed();
+    void danglingLinkSavedThrough_data();
+    void danglingLinkSavedThrough();
+    void lockFollowsNoLink_data();
+    void lockFollowsNoLink();
+    void readOnlyFileRefused_data();
+    void readOnlyFileRefused();
+    void hugeFileRefused_data();
+    void hugeFileRefused();
     void missingFolderCreated();
     void refusedKeyEndsTheSave();
     void staleTemporaryFilesRemoved_data();
@@ -278,6 +292,12 @@ void TestBadFiles::notAFile_data()
                                             << "No such file or directory";
     QTest::newRow("folder is a regular file") << "folder file"
                                               << "Not a directory";
+    QTest::newRow("socket") << "socket"
+                            << "not a regular file";
+    QTest::newRow("link to a FIFO elsewhere") << "link to fifo"
+                                              << "not a regular file";
+    QTest::newRow("link to /dev/null") << "link to /dev/null"
+                                       << "not a regular file";
 }
 
 void TestBadFiles::notAFile()
@@ -293,6 +313,24 @@ void TestBadFiles::notAFile()
         QCOMPARE(::mkfifo(QFile::encodeName(config.iniPath()).constData(), 0600), 0);
     } else if (kind == "dangling") {
         QVERIFY(QFile::link(config.folder() + "/nowhere/Tolvo.ini", config.iniPath()));
+    } else if (kind == "socket") {
+        const QByteArray name = QFile::encodeName(config.iniPath());
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM, 0);
+        QVERIFY(fd >= 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(name.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, name.constData(), size_t(name.size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr*>(&address), sizeof address), 0);
+        ::close(fd);
+    } else if (kind == "link to fifo") {
+        QVERIFY(QDir().mkdir(config.folder() + "/elsewhere"));
+        QCOMPARE(::mkfifo(QFile::encodeName(config.folder() + "/elsewhere/pipe").constData(), 0600),
+                 0);
+        QVERIFY(QFile::link("elsewhere/pipe", config.iniPath()));
+    } else if (kind == "link to /dev/null") {
+        QVERIFY(!QFileInfo::exists("/dev/null.lock"));
+        QVERIFY(QFile::link("/dev/null", config.iniPath()));
     } else {
         folder = config.folder() + "/plain";
         QFile f(folder);
@@ -317,7 +355,13 @@ void TestBadFiles::notAFile()
     QCOMPARE(after.isSymLink(), before.isSymLink());
     QCOMPARE(after.exists(), before.exists());
     QVERIFY(!QFileInfo::exists(config.folder() + "/nowhere"));
-    QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "Tolvo.ini.lock", "plain"}), QStringList());
+    // Refused before anything is made: no lock file, here or beside a link's target.
+    QVERIFY(!QFileInfo::exists("/dev/null.lock"));
+    QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "plain", "elsewhere"}), QStringList());
+    if (kind == "link to fifo")
+        QCOMPARE(QDir(config.folder() + "/elsewhere")
+                     .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot),
+                 QStringList{"pipe"});
 }
 
 void TestBadFiles::symlinkFollowed()
@@ -350,7 +394,168 @@ void TestBadFiles::symlinkFollowed()
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
-    QCOMPARE(strayFiles(config.folder() + "/real", {"clock.ini", "clock.ini.lock"}), QStringList());
+    // The lock is in the settings folder, not beside the link's target.
+    QCOMPARE(strayFiles(config.folder() + "/real", {"clock.ini"}), QStringList());
+    QVERIFY(QFileInfo(config.iniPath() + ".lock").isFile());
+}
+
+void TestBadFiles::danglingLinkSavedThrough_data()
+{
+    QTest::addColumn<QString>("link");   // Tolvo.ini's link text; %1 is the top folder
+    QTest::addColumn<QString>("second"); // a link that the first one names, or none
+    QTest::newRow("relative, into a dotfiles folder") << "../dots/Tolvo.ini" << QString();
+    QTest::newRow("absolute") << "%1/dots/Tolvo.ini" << QString();
+    QTest::newRow("through a second link") << "hop"
+                                           << "../dots/Tolvo.ini";
+}
+
+// A dotfiles set-up before its first save: Tolvo.ini links to a file not there yet.
+void TestBadFiles::danglingLinkSavedThrough()
+{
+    QFETCH(QString, link);
+    QFETCH(QString, second);
+    QTemporaryDir top;
+    const QString folder = top.path() + "/config";
+    QVERIFY(QDir().mkdir(folder));
+    QVERIFY(QDir().mkdir(top.path() + "/dots"));
+    const QByteArray previous = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
+    const QString ini = folder + "/Tolvo.ini";
+    const QByteArray linkText =
+        QFile::encodeName(link.contains("%1") ? link.arg(top.path()) : link);
+    QCOMPARE(::symlink(linkText.constData(), QFile::encodeName(ini).constData()), 0);
+    if (!second.isEmpty())
+        QCOMPARE(::symlink(QFile::encodeName(second).constData(),
+                           QFile::encodeName(folder + "/hop").constData()),
+                 0);
+
+    Settings.MainColor = clRed;
+    const QString error = saveError();
+    Settings.MainColor = clLime;
+    const QString again = saveError();
+    qputenv("XDG_CONFIG_HOME", previous);
+    QCOMPARE(error, QString());
+    QCOMPARE(again, QString());
+
+    QFile target(top.path() + "/dots/Tolvo.ini");
+    QVERIFY(target.open(QIODevice::ReadOnly));
+    const QByteArray saved = target.readAll();
+    QVERIFY2(saved.startsWith(appBlock("\n") + "[Properties]\nMainColor=65280\n"),
+             saved.constData());
+    char text[256] = {};
+    QCOMPARE(::readlink(QFile::encodeName(ini).constData(), text, sizeof text - 1),
+             qsizetype(linkText.size()));
+    QCOMPARE(QByteArray(text), linkText);
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(target.fileName()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0666 & ~mask));
+    QCOMPARE(strayFiles(top.path() + "/dots", {"Tolvo.ini"}), QStringList());
+}
+
+void TestBadFiles::lockFollowsNoLink_data()
+{
+    QTest::addColumn<bool>("dangling"); // the lock's link names a file not there yet
+    QTest::newRow("Tolvo.ini.lock a dangling link") << true;
+    QTest::newRow("Tolvo.ini.lock a link to a file elsewhere") << false;
+}
+
+void TestBadFiles::lockFollowsNoLink()
+{
+    QFETCH(bool, dangling);
+    TempConfig config;
+    config.writeIni("[Properties]\nMainColor=65280\n");
+    QVERIFY(QDir().mkdir(config.folder() + "/other"));
+    const QString other = config.folder() + "/other/theirs";
+    if (!dangling) {
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write("theirs\n"), qint64(7));
+    }
+    QVERIFY(QFile::link(other, config.iniPath() + ".lock"));
+    FileLog log;
+    QCOMPARE(saveError(), QStringLiteral("Unable to write to Tolvo.ini"));
+    QVERIFY2(log.has({"Tolvo.ini.lock", "symbolic link"}), log.text());
+    QCOMPARE(config.readIni(), QByteArray("[Properties]\nMainColor=65280\n"));
+    QCOMPARE(QFileInfo::exists(other), !dangling);
+    if (!dangling) {
+        QFile f(other);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("theirs\n"));
+    }
+    QVERIFY(QFileInfo(config.iniPath() + ".lock").isSymLink());
+}
+
+void TestBadFiles::readOnlyFileRefused_data()
+{
+    QTest::addColumn<int>("mode");
+    QTest::newRow("0444, read-only for everyone") << 0444;
+    QTest::newRow("0400, read-only for its owner") << 0400;
+    QTest::newRow("0550, no write bit") << 0550;
+}
+
+// A file without a write bit is how a set-up is locked: refused to root too.
+void TestBadFiles::readOnlyFileRefused()
+{
+    QFETCH(int, mode);
+    TempConfig config;
+    const QByteArray old = "; locked by the administrator\n[Properties]\nMainColor=65280\n";
+    config.writeIni(old);
+    QCOMPARE(::chmod(QFile::encodeName(config.iniPath()).constData(), mode_t(mode)), 0);
+    Settings.MainColor = clRed;
+    FileLog log;
+    QCOMPARE(saveError(), QStringLiteral("Unable to write to Tolvo.ini"));
+    QVERIFY2(log.has({"failed for", config.iniPath(), "read-only"}), log.text());
+    QCOMPARE(config.readIni(), old);
+    struct stat st;
+    QCOMPARE(::stat(QFile::encodeName(config.iniPath()).constData(), &st), 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(mode));
+    QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "Tolvo.ini.lock"}), QStringList());
+    // Given its write bit back, it is saved as before.
+    QCOMPARE(::chmod(QFile::encodeName(config.iniPath()).constData(), mode_t(mode | 0200)), 0);
+    QCOMPARE(saveError(), QString());
+    QVERIFY(config.readIni().startsWith(
+        "; locked by the administrator\n[Properties]\nMainColor=255\n"));
+}
+
+void TestBadFiles::hugeFileRefused_data()
+{
+    QTest::addColumn<qint64>("size"); // a sparse file of so many bytes
+    QTest::newRow("100 GiB") << (qint64(100) << 30);
+    QTest::newRow("a byte over the limit") << FileIO::MaxFileSize + 1;
+}
+
+// Neither read into memory nor rewritten: the clock starts with the defaults and a
+// save leaves the file as it is.
+void TestBadFiles::hugeFileRefused()
+{
+    QFETCH(qint64, size);
+    TempConfig config;
+    config.writeIni("[Properties]\nMainColor=255\n");
+    {
+        QFile f(config.iniPath());
+        QVERIFY(f.open(QIODevice::ReadWrite));
+        if (!f.resize(size))
+            QSKIP(qPrintable("no sparse file of that size here: " + f.errorString()));
+    }
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(config.iniPath()).constData(), &before), 0);
+    Settings.MainColor = clLime;
+    FileLog log;
+    QElapsedTimer clock;
+    clock.start();
+    LoadSettings();
+    QVERIFY2(clock.elapsed() < 2000, "the load read the file");
+    QCOMPARE(Settings.MainColor, clBlue);
+    QCOMPARE(saveError(), QStringLiteral("Unable to write to Tolvo.ini"));
+    QVERIFY2(log.has({"failed for", config.iniPath(), "larger than"}), log.text());
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(config.iniPath()).constData(), &after), 0);
+    QCOMPARE(after.st_size, before.st_size);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_blocks, before.st_blocks);
+    QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "Tolvo.ini.lock"}), QStringList());
 }
 
 void TestBadFiles::missingFolderCreated()

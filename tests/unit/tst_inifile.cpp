@@ -147,8 +147,8 @@ void TestIniFile::missingOrOddFilesReadAsDefaults_data()
                                << "not a regular file";
     QTest::newRow("fifo without a writer") << "fifo"
                                            << "not a regular file";
-    QTest::newRow("dangling link") << "dangling"
-                                   << "No such file or directory";
+    QTest::newRow("dangling link into a missing folder") << "dangling"
+                                                         << "No such file or directory";
     QTest::newRow("folder is a regular file") << "below-file"
                                               << "Not a directory";
 }
@@ -164,7 +164,7 @@ void TestIniFile::missingOrOddFilesReadAsDefaults()
     else if (kind == "fifo")
         QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     else if (kind == "dangling")
-        QVERIFY(QFile::link(dir_->filePath("nowhere"), file));
+        QVERIFY(QFile::link(dir_->filePath("nowhere/Tolvo.ini"), file));
     else if (kind == "below-file") {
         write("[P]\nK=1\n");
         file = path() + "/Tolvo.ini";
@@ -218,9 +218,10 @@ void TestIniFile::writeKeepsPermissionsAndFollowsLinks()
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0640));
-    // Nothing but the file and its lock beside it.
+    // The lock stays in the link's folder; nothing is made beside the target.
     QCOMPARE(QDir(dir_->filePath("real")).entryList(QDir::Files | QDir::Hidden),
-             (QStringList{"settings.ini", "settings.ini.lock"}));
+             (QStringList{"settings.ini"}));
+    QVERIFY(QFileInfo(path() + ".lock").isFile());
 }
 
 void TestIniFile::failedWriteLeavesTheFileWhole()

@@ -21,10 +21,15 @@ namespace {
 QByteArray watched;   // the settings file's path
 QByteArray swapFrom;  // the file renamed over it at its first open
 bool swapped = false; // whether that has happened
+int watchedFd = -1;   // the descriptor of the settings file's last open
+int reads = 0;        // read calls on it
 
-void swapAfterOpen(const char* path)
+void swapAfterOpen(const char* path, int fd)
 {
-    if (swapped || watched.isEmpty() || watched != path)
+    if (watched.isEmpty() || watched != path)
+        return;
+    watchedFd = fd;
+    if (swapped || swapFrom.isEmpty())
         return;
     swapped = true;
     if (std::rename(swapFrom.constData(), watched.constData()) != 0)
@@ -36,13 +41,24 @@ template <typename Open> int openAndSwap(Open real, const char* path, int flags,
     const mode_t mode = (flags & (O_CREAT | O_TMPFILE)) ? va_arg(args, mode_t) : 0;
     const int fd = real(path, flags, mode);
     if (fd >= 0)
-        swapAfterOpen(path);
+        swapAfterOpen(path, fd);
     return fd;
 }
 
 using OpenFn = int (*)(const char*, int, ...);
 
 } // namespace
+
+// Each read of the settings file waits on the disk: a slow one is waited for as
+// many times as the file is read.
+extern "C" ssize_t read(int fd, void* buf, size_t n)
+{
+    static const auto real =
+        reinterpret_cast<ssize_t (*)(int, void*, size_t)>(dlsym(RTLD_NEXT, "read"));
+    if (fd >= 0 && fd == watchedFd)
+        ++reads;
+    return real(fd, buf, n);
+}
 
 extern "C" int open(const char* path, int flags, ...)
 {
@@ -118,6 +134,8 @@ private slots:
     void cleanup();
     void fileReplacedDuringTheLoad_data();
     void fileReplacedDuringTheLoad();
+    void loadReadsTheFileOnce_data();
+    void loadReadsTheFileOnce();
 };
 
 void TestLoadOnce::init()
@@ -129,6 +147,34 @@ void TestLoadOnce::init()
 void TestLoadOnce::cleanup()
 {
     watched.clear();
+    swapFrom.clear();
+    watchedFd = -1;
+}
+
+void TestLoadOnce::loadReadsTheFileOnce_data()
+{
+    QTest::addColumn<int>("size");
+    QTest::newRow("a settings file") << int(FileA.size());
+    QTest::newRow("empty") << 0;
+    QTest::newRow("1 MiB of comments") << (1 << 20);
+}
+
+void TestLoadOnce::loadReadsTheFileOnce()
+{
+    QFETCH(int, size);
+    TempConfig config;
+    QByteArray file = FileA.left(size);
+    while (file.size() < size)
+        file += "; " + QByteArray(qMin(80, size - int(file.size()) - 3), 'x') + "\n";
+    config.writeIni(file.left(size));
+    watched = QFile::encodeName(SettingsFilePath());
+    reads = 0;
+    LoadSettings();
+    watched.clear();
+    QVERIFY2(watchedFd >= 0, "the load never opened the settings file through open()");
+    QCOMPARE(reads, 1);
+    if (size == FileA.size())
+        QCOMPARE(asFile(Settings), FileA);
 }
 
 void TestLoadOnce::fileReplacedDuringTheLoad_data()

@@ -10,11 +10,14 @@
 #include "tests/support/TempConfig.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QTimer>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FileFaults::Fault)
 
 #include <optional>
+#include <sys/resource.h>
 
 // Saves that the file system refuses: the error is raised, the old file stays
 // whole and unchanged and no temporary file is left. Each fault is made by the
@@ -27,6 +30,10 @@ private slots:
     void init();
     void refused_data();
     void refused();
+    void writeFails_data();
+    void writeFails();
+    void slowDiskKeepsTheEventLoopTurning();
+    void boundedSaveGivesUpOnASlowDisk();
 
 private:
     FakeClockWindow window_;
@@ -99,6 +106,127 @@ void TestSaveFaults::refused()
     QVERIFY(refusal.lift());
     SaveSettings();
     QVERIFY(config.readIni().contains("MainColor=255\nMainFont=Liberation Sans\n"));
+}
+
+void TestSaveFaults::writeFails_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("reason"); // as the save logs it
+    QTest::newRow("a write that takes nothing") << "write-zero"
+                                                << "Input/output error";
+    QTest::newRow("a file-size limit below the file") << "ulimit -f"
+                                                      << "File too large";
+}
+
+// Faults that used to hang the clock (a write answered with 0, tried again for
+// ever) or kill it (SIGXFSZ past the file-size limit): the error, the old file whole.
+void TestSaveFaults::writeFails()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, reason);
+    TempConfig config;
+    const QByteArray old = "; " + QByteArray(8000, 'n') + "\n[Properties]\nMainColor=65280\n";
+    config.writeIni(old);
+    const QStringList before = FileFaults::entries(config.folder());
+    rlimit limit{};
+    QCOMPARE(::getrlimit(RLIMIT_FSIZE, &limit), 0);
+    if (how == "write-zero") {
+        if (!FileFaults::Injector::inThisProcess())
+            QSKIP("the fault library is not loaded");
+        QVERIFY(injector_.refuse("write-zero", config.folder()));
+    } else {
+        rlimit lower = limit;
+        lower.rlim_cur = 4096;
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &lower), 0);
+    }
+    Settings.MainColor = clRed;
+    QString error;
+    {
+        FileLog log;
+        try {
+            SaveSettings();
+        } catch (const EError& e) {
+            error = e.Message();
+        }
+        QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limit), 0);
+        QVERIFY(injector_.clear());
+        QVERIFY2(log.has({"write failed for", config.folder(), reason}), log.text());
+    }
+    QCOMPARE(error, QStringLiteral("Unable to write to Tolvo.ini"));
+    QCOMPARE(config.readIni(), old);
+    QStringList after = FileFaults::entries(config.folder());
+    after.removeAll("Tolvo.ini.lock");
+    QCOMPARE(after, before);
+    SaveSettings();
+    QVERIFY(config.readIni().contains("MainColor=255\n"));
+}
+
+// While the disk keeps a save waiting, the thread that saves goes on with its
+// events: the clock's timers fire and it draws; the save still returns only once
+// the file is written.
+void TestSaveFaults::slowDiskKeepsTheEventLoopTurning()
+{
+    if (!FileFaults::Injector::inThisProcess())
+        QSKIP("the fault library is not loaded");
+    TempConfig config;
+    config.writeIni("[Properties]\nMainColor=65280\n");
+    QVERIFY(injector_.refuse("stall-fsync", config.folder()));
+    int ticks = 0;
+    QByteArray seenMeanwhile;
+    QTimer tick;
+    tick.setInterval(10);
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        // Five ticks into the stall, the disk lets go.
+        if (++ticks == 5) {
+            seenMeanwhile = config.readIni();
+            QVERIFY(injector_.clear());
+        }
+    });
+    tick.start();
+    Settings.MainColor = clRed;
+    QElapsedTimer clock;
+    clock.start();
+    SaveSettings();
+    tick.stop();
+    qInfo("the save returned after %lld ms and %d ticks", clock.elapsed(), ticks);
+    QVERIFY2(ticks >= 5, "no tick while the disk kept the save waiting");
+    QCOMPARE(seenMeanwhile, QByteArray("[Properties]\nMainColor=65280\n"));
+    QVERIFY(config.readIni().contains("MainColor=255\n"));
+}
+
+// A save given a bound (as at the end of a session) ends within it though the disk
+// has not answered, with the error; the file stays the old one, and the replace it
+// gave up leaves no temporary file once the disk lets go.
+void TestSaveFaults::boundedSaveGivesUpOnASlowDisk()
+{
+    if (!FileFaults::Injector::inThisProcess())
+        QSKIP("the fault library is not loaded");
+    TempConfig config;
+    const QByteArray old = "[Properties]\nMainColor=65280\n";
+    config.writeIni(old);
+    QVERIFY(injector_.refuse("stall-fsync", config.folder()));
+    Settings.MainColor = clRed;
+    QString error;
+    QElapsedTimer clock;
+    clock.start();
+    {
+        FileLog log;
+        try {
+            SaveSettings(std::chrono::milliseconds(300));
+        } catch (const EError& e) {
+            error = e.Message();
+        }
+        QVERIFY2(log.has({"replace failed for", config.iniPath(), "not done within"}), log.text());
+    }
+    const qint64 waited = clock.elapsed();
+    QVERIFY(injector_.clear());
+    QCOMPARE(error, QStringLiteral("Unable to write to Tolvo.ini"));
+    QVERIFY2(waited < 1300, qPrintable(QString::number(waited)));
+    QTRY_COMPARE_WITH_TIMEOUT(FileFaults::entries(config.folder()),
+                              (QStringList{"Tolvo.ini", "Tolvo.ini.lock"}), 10000);
+    QCOMPARE(config.readIni(), old);
+    SaveSettings(std::chrono::milliseconds(5000));
+    QVERIFY(config.readIni().contains("MainColor=255\n"));
 }
 
 int main(int argc, char** argv)

@@ -26,6 +26,9 @@ private slots:
     void killedMidSave();
     void twoCopiesAtOnce();
     void stuckLockHolderBoundsTheWait();
+    void refusedSavesLeaveOneWaiter();
+    void outOfMemory_data();
+    void outOfMemory();
 
 private:
     QByteArray fileA_, fileB_;
@@ -76,6 +79,28 @@ bool endedDuring(const QList<Span>& one, const QList<Span>& other)
             if (b.start < a.end && a.end < b.end)
                 return true;
     return false;
+}
+
+// A process that takes the settings file's lock and keeps it until its input ends
+// (or ten seconds pass, so that a save that waits for it still ends).
+bool holdLock(QProcess& holder, const TempConfig& config)
+{
+    holder.start(QStringLiteral("flock"),
+                 {config.iniPath() + QStringLiteral(".lock"), QStringLiteral("sh"),
+                  QStringLiteral("-c"), QStringLiteral("echo held; exec timeout 10 cat")});
+    if (!holder.waitForStarted())
+        return false;
+    while (!holder.canReadLine())
+        if (!holder.waitForReadyRead())
+            return false;
+    return holder.readLine() == "held\n";
+}
+
+int threadCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/task"))
+                   .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                   .size());
 }
 
 } // namespace
@@ -227,6 +252,69 @@ void TestSaveKill::stuckLockHolderBoundsTheWait()
     QCOMPARE(holder.exitCode(), 0);
     SaveSettings();
     QCOMPARE(config.readIni(), fileB_);
+}
+
+// However many saves the lock refuses, at most one thread waits in flock for the
+// holder to let go.
+void TestSaveKill::refusedSavesLeaveOneWaiter()
+{
+    TempConfig config;
+    FakeClockWindow window;
+    useSaveLoopRecord('B', window);
+    SaveSettings();
+    const int threads = threadCount();
+    QProcess holder;
+    QVERIFY2(holdLock(holder, config), qPrintable(holder.errorString()));
+    for (int i = 0; i < 3; ++i) {
+        FileLog log;
+        QVERIFY_THROWS_EXCEPTION(EError, SaveSettings());
+        QVERIFY2(log.has({"still held by another process"}), log.text());
+    }
+    const int waiting = threadCount();
+    holder.closeWriteChannel();
+    QVERIFY(holder.waitForFinished());
+    qInfo("%d threads before the refused saves, %d after three", threads, waiting);
+    QVERIFY2(waiting <= threads + 1, qPrintable(QString::number(waiting)));
+    SaveSettings();
+    QCOMPARE(strayFiles(config.folder()), QStringList());
+}
+
+void TestSaveKill::outOfMemory_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QByteArray>("output");
+    QTest::addColumn<QByteArray>("lastError"); // the last line on standard error
+    QTest::newRow("a load gives the defaults")
+        << "load" << 0 << QByteArray("MainColor=16711680\n") << QByteArray();
+    QTest::newRow("a save gives the write error")
+        << "save" << 1 << QByteArray() << QByteArray("Unable to write to Tolvo.ini\n");
+}
+
+// A 40 MB file, under the size limit, in a process with 24 MiB of address space to
+// spare: what runs out of memory is refused, never an uncaught std::bad_alloc.
+void TestSaveKill::outOfMemory()
+{
+#if defined(__SANITIZE_ADDRESS__)
+    QSKIP("the sanitizer's allocator cannot run under an address-space limit");
+#endif
+    QFETCH(QString, what);
+    TempConfig config;
+    const QByteArray line = "; " + QByteArray(77, 'c') + "\n";
+    const QByteArray file = "[Properties]\nMainColor=255\n" + line.repeated(500000);
+    config.writeIni(file);
+    QProcess p;
+    startLoop(p, config, {what, "24"});
+    QVERIFY(p.waitForFinished());
+    QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+    const QByteArray error = p.readAllStandardError();
+    QVERIFY2(error.contains("out of memory"), error.constData());
+    QFETCH(QByteArray, lastError);
+    QVERIFY2(error.endsWith(lastError), error.constData());
+    QTEST(p.exitCode(), "exitCode");
+    QTEST(p.readAllStandardOutput(), "output");
+    QVERIFY(config.readIni() == file);
+    QCOMPARE(strayFiles(config.folder()), QStringList());
 }
 
 TOLVO_TEST_MAIN(TestSaveKill)
