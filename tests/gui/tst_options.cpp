@@ -54,6 +54,8 @@ private slots:
     void controlsAndChooserMadeWhenFirstNeeded();
     void cancelledChooserTakesTheStartingFont();
     void boldChoiceTakesOnlyFaceSizeAndColour();
+    void sizeBelowAPointOpensTheChooserOnTheDefault_data();
+    void sizeBelowAPointOpensTheChooserOnTheDefault();
 
 private:
     using Fixture = OptionsFixture;
@@ -554,6 +556,51 @@ void TestOptions::boldChoiceTakesOnlyFaceSizeAndColour()
     QCOMPARE(QFontInfo(font).style(), QFont::StyleNormal);
     QVERIFY(QFontInfo(font).weight() < QFont::DemiBold);
     QCOMPARE(panel().FontColor(), clRed);
+}
+
+void TestOptions::sizeBelowAPointOpensTheChooserOnTheDefault_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("0") << QByteArray("0");
+    QTest::newRow("-20") << QByteArray("-20");
+}
+
+void TestOptions::sizeBelowAPointOpensTheChooserOnTheDefault()
+{
+    QFETCH(QByteArray, stored);
+    // As the clock's start does it.
+    f->config.writeIni("[Properties]\nMainFont=Liberation Serif\nMainFontSize=" + stored + "\n");
+    LoadSettings();
+    ApplySettings();
+    QCOMPARE(panel().font().pointSize(), 20);
+    QCOMPARE(f->main.PanelFontSize(), 20);
+    showDialog();
+    // Only the colour changed: OK takes the size the chooser opened on.
+    QString opened;
+    QStringList refused;
+    ModalWatcher<QMessageBox> boxes([&](QMessageBox* box) {
+        refused << box->text();
+        box->accept();
+    });
+    ModalWatcher<TFontChooser> watcher([&](TFontChooser* c) {
+        opened = c->findChild<QLineEdit*>("SizeEdit")->text();
+        c->findChild<QComboBox*>("ColorBox")->setCurrentIndex(9);
+        c->findChild<QPushButton*>("OkButton")->click();
+        if (c->isVisible())
+            c->reject();
+    });
+    dlg().Button2->click();
+    QCOMPARE(watcher.seen(), 1);
+    QCOMPARE(opened, QStringLiteral("20"));
+    QCOMPARE(refused, QStringList());
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(Settings.MainFontSize, 20);
+    QCOMPARE(Settings.MainFontColor, clRed);
+    QCOMPARE(panel().font().pointSize(), 20);
+    // The file keeps its value until the user saves.
+    QVERIFY(f->config.readIni().contains("MainFontSize=" + stored + "\n"));
+    dlg().Button3->click();
+    QVERIFY2(f->config.readIni().contains("MainFontSize=20\n"), f->config.readIni());
 }
 
 TOLVO_TEST_MAIN(TestOptions)
