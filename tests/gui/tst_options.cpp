@@ -42,6 +42,8 @@ private slots:
     void pickWithTheMouse();
     void typing_data();
     void typing();
+    void typedNameMakesItsItemCurrent_data();
+    void typedNameMakesItsItemCurrent();
     void emptyBoxDoesNothing();
     void systemColourShownByValueNextTime_data();
     void systemColourShownByValueNextTime();
@@ -313,6 +315,47 @@ void TestOptions::typing()
     QCOMPARE(dlg().ComboBox1->currentText(), typed);
     QCOMPARE(panel().Color(), panelColor);
     QCOMPARE(panelPixel(), pixel);
+}
+
+void TestOptions::typedNameMakesItsItemCurrent_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("item"); // current once typed, "" for none
+    QTest::addColumn<QString>("down"); // what the Down key then gives
+    const auto row = [](const char* name, const char* typed, const char* item, const char* down) {
+        QTest::newRow(name) << QString::fromLatin1(typed) << QString::fromLatin1(item)
+                            << QString::fromLatin1(down);
+    };
+    row("gray", "gray", "Gray", "Silver");
+    row("upper case", "LIME", "Lime", "Yellow");
+    row("the first", "black", "Black", "Maroon");
+    // Not one of the list's colours: no item stands for it, and the list opens
+    // at its top.
+    row("system colour", "btnface", "", "Black");
+}
+void TestOptions::typedNameMakesItsItemCurrent()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, item);
+    QFETCH(QString, down);
+    showDialog();
+    QComboBox& box = *dlg().ComboBox1;
+    QCOMPARE(box.currentText(), QStringLiteral("Blue"));
+    typeInBox(typed);
+    errors.clear();
+    QCOMPARE(box.currentIndex(), box.findText(item));
+    QCOMPARE(box.currentText(), typed);
+    QCOMPARE(box.lineEdit()->cursorPosition(), int(typed.size()));
+    // The opened list highlights it.
+    box.showPopup();
+    QTRY_VERIFY(box.view()->isVisible());
+    QCOMPARE(box.view()->currentIndex().row(), std::max(0, box.findText(item)));
+    box.hidePopup();
+    QTRY_VERIFY(!box.view()->isVisible());
+    QTest::keyClick(&box, Qt::Key_Down);
+    QCOMPARE(box.currentText(), down);
+    QCOMPARE(Settings.MainColor, StringToColor(QStringLiteral("cl") + down));
+    QCOMPARE(errors, QStringList());
 }
 
 void TestOptions::emptyBoxDoesNothing()
