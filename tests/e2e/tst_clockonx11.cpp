@@ -216,7 +216,8 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
         straight |= panel.LastDrawn() != TPanel::Drawn::Repainted;
         compare();
     }
-    QVERIFY2(straight, "no tick drew the changed digits itself");
+    if (!QTest::currentTestFailed())
+        QVERIFY2(straight, "no tick drew the changed digits itself");
 }
 
 TOLVO_TEST_MAIN(TestClockOnX11)
