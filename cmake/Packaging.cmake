@@ -25,8 +25,8 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-wayland")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "fonts-liberation2")
 set(CPACK_DEBIAN_PACKAGE_HOMEPAGE https://tolvo.github.io/clock/)
-# The copyright file, the changelog and the lintian overrides belong to the
-# package alone, not to a plain `cmake --install`.
+# The copyright file and the changelog belong to the package alone, not to a
+# plain `cmake --install`.
 set(CPACK_TOLVO_DEBIAN_DIR ${PROJECT_SOURCE_DIR}/packaging/debian)
 set(CPACK_TOLVO_STRIP ${CMAKE_STRIP})
 set(CPACK_PRE_BUILD_SCRIPTS ${PROJECT_SOURCE_DIR}/cmake/PackageStage.cmake)

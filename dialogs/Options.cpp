@@ -218,6 +218,17 @@ void TfrmOptions::ComboBox1Change()
     TClockWindow& clock = *ClockWindow();
     clock.SetPanelColor(StringToColor(text));
     Settings.MainColor = ColorToRGB(clock.PanelColor());
+    // The list follows a name typed in the box, so the arrow keys and the opened
+    // list go on from the colour the clock shows; the text stays as typed.
+    const int index = ComboBox1->findText(ComboBox1->currentText(), Qt::MatchFixedString);
+    if (index != ComboBox1->currentIndex()) {
+        QLineEdit* edit = ComboBox1->lineEdit();
+        const QString typed = edit->text();
+        const int cursor = edit->cursorPosition();
+        ComboBox1->setCurrentIndex(index);
+        edit->setText(typed);
+        edit->setCursorPosition(cursor);
+    }
 }
 
 void TfrmOptions::Button1Click()

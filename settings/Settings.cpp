@@ -361,7 +361,11 @@ void ApplySettings()
     w.SetPanelColor(Settings.MainColor);
     w.SetPanelFontName(Settings.MainFont);
     w.SetPanelFontColor(Settings.MainFontColor);
-    w.SetPanelFontSize(Settings.MainFontSize);
+    // No size below a point can be drawn or chosen: such a stored size draws at
+    // the default one, and stays in the record, and so in the file, until the
+    // user chooses a font.
+    w.SetPanelFontSize(Settings.MainFontSize >= 1 ? Settings.MainFontSize
+                                                  : TSettings().MainFontSize);
     if (Settings.OnTop)
         w.KeepOnTop();
     if (Settings.OnAllDesktops)

@@ -7,14 +7,17 @@
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 
+#include <QBackingStore>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWindow>
 
 #include <xcb/xcb.h>
 
 // The clock window on a real X server with a window manager: its first paint
-// already shows the time, and a clock covered by another window draws nothing
-// until it is uncovered, then shows the current time at once.
+// already shows the time, a clock covered by another window draws nothing
+// until it is uncovered, then shows the current time at once, and after a
+// resize and back each second looks on the screen as a whole repaint does.
 class TestClockOnX11 : public QObject
 {
     Q_OBJECT
@@ -22,6 +25,8 @@ private slots:
     void initTestCase();
     void firstPaintShowsTheTime();
     void coveredClockCatchesUpWhenUncovered();
+    void ticksAfterAResizeLookAsAWholeRepaint_data();
+    void ticksAfterAResizeLookAsAWholeRepaint();
 };
 
 namespace {
@@ -130,6 +135,89 @@ void TestClockOnX11::coveredClockCatchesUpWhenUncovered()
     QVERIFY(now != shown);
     cover.lift();
     QTRY_COMPARE(clock.Panel1->Caption(), now);
+}
+
+void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint_data()
+{
+    QTest::addColumn<QByteArray>("font");
+    QTest::addColumn<QSize>("size"); // the panel's, as stored less the frame
+    QTest::addColumn<QSize>("resized");
+    QTest::newRow("DejaVu Serif 24 pt, larger")
+        << QByteArray("MainFont=DejaVu Serif\nMainFontSize=24\n") << QSize(258, 45)
+        << QSize(358, 95);
+    QTest::newRow("DejaVu Serif 24 pt, an odd size between")
+        << QByteArray("MainFont=DejaVu Serif\nMainFontSize=24\n") << QSize(258, 45)
+        << QSize(297, 58);
+    QTest::newRow("default clock, smaller") << QByteArray() << QSize(319, 56) << QSize(200, 33);
+    QTest::newRow("Liberation Sans 30 pt")
+        << QByteArray("MainFont=Liberation Sans\nMainFontSize=30\n") << QSize(400, 90)
+        << QSize(517, 133);
+    QTest::newRow("DejaVu Sans Mono 16 pt, a pixel")
+        << QByteArray("MainFont=DejaVu Sans Mono\nMainFontSize=16\n") << QSize(250, 50)
+        << QSize(251, 51);
+    QTest::newRow("C059 36 pt") << QByteArray("MainFont=C059\nMainFontSize=36\n") << QSize(420, 100)
+                                << QSize(603, 211);
+}
+
+void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
+{
+    QFETCH(QByteArray, font);
+    QFETCH(QSize, size);
+    QFETCH(QSize, resized);
+    TempConfig config;
+    config.writeIni("[Properties]\nTop=100\nLeft=100\n" + font);
+    FakeTimeSource time(at(22, 8, 57, 500));
+    TfrmMain clock;
+    clock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clock));
+    TPanel& panel = *clock.Panel1;
+    // How many pixels of the panel X shows differ from the panel painted afresh.
+    auto differing = [&] {
+        const QImage shown =
+            clock.screen()
+                ->grabWindow(clock.winId(), panel.x(), panel.y(), panel.width(), panel.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        const QImage whole = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        if (shown.size() != whole.size())
+            return -1;
+        int differ = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                differ += shown.pixel(x, y) != whole.pixel(x, y);
+        return differ;
+    };
+    auto resizeTo = [&](QSize inner) {
+        clock.resize(inner);
+        QTRY_COMPARE(panel.size(), inner);
+        // The window manager's answer in and the new size painted whole.
+        QTRY_COMPARE_WITH_TIMEOUT(differing(), 0, 10000);
+    };
+    // A tick draws and puts its pixels on the screen at once.
+    auto compare = [&] {
+        const int differ = differing();
+        QVERIFY2(differ == 0, qPrintable(QStringLiteral("\"%1\" at %2x%3: %4 pixels differ")
+                                             .arg(panel.Caption())
+                                             .arg(panel.width())
+                                             .arg(panel.height())
+                                             .arg(differ)));
+    };
+    resizeTo(size);
+    time.advance(1000);
+    compare();
+    resizeTo(resized);
+    time.advance(1000);
+    compare();
+    resizeTo(size);
+    compare();
+    bool straight = false;
+    for (int second = 0; second < 5 && !QTest::currentTestFailed(); ++second) {
+        time.advance(1000);
+        straight |= panel.LastDrawn() != TPanel::Drawn::Repainted;
+        compare();
+    }
+    if (!QTest::currentTestFailed())
+        QVERIFY2(straight, "no tick drew the changed digits itself");
 }
 
 TOLVO_TEST_MAIN(TestClockOnX11)

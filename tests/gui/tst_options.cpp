@@ -42,6 +42,8 @@ private slots:
     void pickWithTheMouse();
     void typing_data();
     void typing();
+    void typedNameMakesItsItemCurrent_data();
+    void typedNameMakesItsItemCurrent();
     void emptyBoxDoesNothing();
     void systemColourShownByValueNextTime_data();
     void systemColourShownByValueNextTime();
@@ -54,6 +56,8 @@ private slots:
     void controlsAndChooserMadeWhenFirstNeeded();
     void cancelledChooserTakesTheStartingFont();
     void boldChoiceTakesOnlyFaceSizeAndColour();
+    void sizeBelowAPointOpensTheChooserOnTheDefault_data();
+    void sizeBelowAPointOpensTheChooserOnTheDefault();
 
 private:
     using Fixture = OptionsFixture;
@@ -313,6 +317,47 @@ void TestOptions::typing()
     QCOMPARE(panelPixel(), pixel);
 }
 
+void TestOptions::typedNameMakesItsItemCurrent_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("item"); // current once typed, "" for none
+    QTest::addColumn<QString>("down"); // what the Down key then gives
+    const auto row = [](const char* name, const char* typed, const char* item, const char* down) {
+        QTest::newRow(name) << QString::fromLatin1(typed) << QString::fromLatin1(item)
+                            << QString::fromLatin1(down);
+    };
+    row("gray", "gray", "Gray", "Silver");
+    row("upper case", "LIME", "Lime", "Yellow");
+    row("the first", "black", "Black", "Maroon");
+    // Not one of the list's colours: no item stands for it, and the list opens
+    // at its top.
+    row("system colour", "btnface", "", "Black");
+}
+void TestOptions::typedNameMakesItsItemCurrent()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, item);
+    QFETCH(QString, down);
+    showDialog();
+    QComboBox& box = *dlg().ComboBox1;
+    QCOMPARE(box.currentText(), QStringLiteral("Blue"));
+    typeInBox(typed);
+    errors.clear();
+    QCOMPARE(box.currentIndex(), box.findText(item));
+    QCOMPARE(box.currentText(), typed);
+    QCOMPARE(box.lineEdit()->cursorPosition(), int(typed.size()));
+    // The opened list highlights it.
+    box.showPopup();
+    QTRY_VERIFY(box.view()->isVisible());
+    QCOMPARE(box.view()->currentIndex().row(), std::max(0, box.findText(item)));
+    box.hidePopup();
+    QTRY_VERIFY(!box.view()->isVisible());
+    QTest::keyClick(&box, Qt::Key_Down);
+    QCOMPARE(box.currentText(), down);
+    QCOMPARE(Settings.MainColor, StringToColor(QStringLiteral("cl") + down));
+    QCOMPARE(errors, QStringList());
+}
+
 void TestOptions::emptyBoxDoesNothing()
 {
     showDialog();
@@ -554,6 +599,51 @@ void TestOptions::boldChoiceTakesOnlyFaceSizeAndColour()
     QCOMPARE(QFontInfo(font).style(), QFont::StyleNormal);
     QVERIFY(QFontInfo(font).weight() < QFont::DemiBold);
     QCOMPARE(panel().FontColor(), clRed);
+}
+
+void TestOptions::sizeBelowAPointOpensTheChooserOnTheDefault_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::newRow("0") << QByteArray("0");
+    QTest::newRow("-20") << QByteArray("-20");
+}
+
+void TestOptions::sizeBelowAPointOpensTheChooserOnTheDefault()
+{
+    QFETCH(QByteArray, stored);
+    // As the clock's start does it.
+    f->config.writeIni("[Properties]\nMainFont=Liberation Serif\nMainFontSize=" + stored + "\n");
+    LoadSettings();
+    ApplySettings();
+    QCOMPARE(panel().font().pointSize(), 20);
+    QCOMPARE(f->main.PanelFontSize(), 20);
+    showDialog();
+    // Only the colour changed: OK takes the size the chooser opened on.
+    QString opened;
+    QStringList refused;
+    ModalWatcher<QMessageBox> boxes([&](QMessageBox* box) {
+        refused << box->text();
+        box->accept();
+    });
+    ModalWatcher<TFontChooser> watcher([&](TFontChooser* c) {
+        opened = c->findChild<QLineEdit*>("SizeEdit")->text();
+        c->findChild<QComboBox*>("ColorBox")->setCurrentIndex(9);
+        c->findChild<QPushButton*>("OkButton")->click();
+        if (c->isVisible())
+            c->reject();
+    });
+    dlg().Button2->click();
+    QCOMPARE(watcher.seen(), 1);
+    QCOMPARE(opened, QStringLiteral("20"));
+    QCOMPARE(refused, QStringList());
+    QCOMPARE(errors, QStringList());
+    QCOMPARE(Settings.MainFontSize, 20);
+    QCOMPARE(Settings.MainFontColor, clRed);
+    QCOMPARE(panel().font().pointSize(), 20);
+    // The file keeps its value until the user saves.
+    QVERIFY(f->config.readIni().contains("MainFontSize=" + stored + "\n"));
+    dlg().Button3->click();
+    QVERIFY2(f->config.readIni().contains("MainFontSize=20\n"), f->config.readIni());
 }
 
 TOLVO_TEST_MAIN(TestOptions)

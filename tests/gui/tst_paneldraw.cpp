@@ -24,6 +24,8 @@ private slots:
     void captionsLeaveTheWholeLinesPicture();
     void newFontLeavesTheWholeLinesPicture_data();
     void newFontLeavesTheWholeLinesPicture();
+    void resizedAndBackTicksAsAWholeRepaint_data();
+    void resizedAndBackTicksAsAWholeRepaint();
 };
 
 namespace {
@@ -392,6 +394,88 @@ void TestPanelDraw::newFontLeavesTheWholeLinesPicture()
     panel.SetCaption(QStringLiteral("10:09:00 pm"));
     settle();
     compareWithFreshPictures(panel);
+}
+
+void TestPanelDraw::resizedAndBackTicksAsAWholeRepaint_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("resized");
+    QTest::addColumn<Drawn>("way");
+    const struct
+    {
+        const char* name;
+        Drawn way;
+    } ways[] = {{"straight", Drawn::Painted}, {"pictures", Drawn::KeptPicture}};
+    const struct
+    {
+        const char* name;
+        QFont font;
+        QSize size;
+        QSize resized;
+    } rows[] = {
+        {"serif 24 pt, larger", QFont(QStringLiteral("DejaVu Serif"), 24), QSize(258, 45),
+         QSize(358, 95)},
+        {"serif 24 pt, odd sizes between", QFont(QStringLiteral("DejaVu Serif"), 24),
+         QSize(258, 45), QSize(301, 62)},
+        {"default clock", QFont(QStringLiteral("Liberation Serif"), 20), QSize(321, 81),
+         QSize(420, 130)},
+        {"default clock, smaller", QFont(QStringLiteral("Liberation Serif"), 20), QSize(321, 81),
+         QSize(160, 41)},
+        {"sans 30 pt", QFont(QStringLiteral("Liberation Sans"), 30), QSize(400, 90),
+         QSize(517, 133)},
+        {"mono 16 pt", QFont(QStringLiteral("DejaVu Sans Mono"), 16), QSize(250, 50),
+         QSize(251, 51)},
+        {"kerned beside colons", QFont(QStringLiteral("Nimbus Sans"), 28), QSize(300, 70),
+         QSize(333, 77)},
+        {"italic 36 pt", QFont(QStringLiteral("C059"), 36, -1, true), QSize(420, 100),
+         QSize(603, 211)},
+    };
+    for (const auto& w : ways)
+        for (const auto& r : rows)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(r.name, w.name)))
+                << r.font << r.size << r.resized << w.way;
+}
+
+void TestPanelDraw::resizedAndBackTicksAsAWholeRepaint()
+{
+    QFETCH(QFont, font);
+    QFETCH(QSize, size);
+    QFETCH(QSize, resized);
+    QFETCH(Drawn, way);
+    Panel panel;
+    panel.SetMostDirect(way);
+    panel.setFont(font);
+    panel.SetColor(clBlue);
+    panel.SetFontColor(clWhite);
+    panel.resize(size);
+    panel.SetCaption(QStringLiteral("10:08:57 pm"));
+    showOn(panel, plainScreen());
+    if (QTest::currentTestFailed())
+        return;
+    panel.SetCaption(QStringLiteral("10:08:58 pm"));
+    settle();
+    panel.resize(resized);
+    settle();
+    panel.SetCaption(QStringLiteral("10:08:59 pm"));
+    settle();
+    compareWithFreshPictures(panel);
+    panel.resize(size);
+    settle();
+    compareWithFreshPictures(panel);
+    // Each tick after the return draws the digits it changes as a whole repaint
+    // draws them.
+    const QString ticks[] = {QStringLiteral("10:09:00 pm"), QStringLiteral("10:09:01 pm"),
+                             QStringLiteral("10:09:02 pm"), QStringLiteral("10:09:01 pm"),
+                             QStringLiteral("10:09:02 pm")};
+    for (const QString& tick : ticks) {
+        if (QTest::currentTestFailed())
+            return;
+        panel.SetCaption(tick);
+        QVERIFY(panel.LastDrawn() != Drawn::Repainted);
+        settle();
+        compareWithFreshPictures(panel);
+    }
 }
 
 TOLVO_TEST_MAIN(TestPanelDraw)

@@ -47,4 +47,10 @@ strings -a -el "$prefix/bin/tolvo" | grep -qx "$id" || fail "the binary does not
 warnings=$(zcat "$prefix/share/man/man1/tolvo.1.gz" | groff -man -ww -z 2>&1) || true
 [ -z "$warnings" ] || fail "man page: $warnings"
 zcat "$prefix/share/man/man1/tolvo.1.gz" | grep -q '^\.TH TOLVO 1' || fail "man page has no title"
+# Each file named in FILES is an entry of its own, its tag right after .TP, not
+# a name run into the entry before.
+untagged=$(zcat "$prefix/share/man/man1/tolvo.1.gz" |
+    awk '/^\.SH/ {files = $2 == "FILES"}
+         files && /^\.(I|B|BI|IR|BR) [~$\/]/ && prev != ".TP" {print} {prev = $0}')
+[ -z "$untagged" ] || fail "man page: in FILES, not a tag of its own: $untagged"
 echo "installed tree in $prefix: ok"

@@ -3,8 +3,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 
 # Runs lintian on the package with every tag shown, info, pedantic and
-# overridden ones too, and fails on any error or warning, on any hardening tag
-# and on any override but the one below.
+# overridden ones too, and fails on any error, warning or information tag, on
+# any hardening tag and on any override: the package carries none, so an
+# override that comes back, used or not, shows here.
 # usage: lintian.sh DEB
 set -euo pipefail
 deb=$1
@@ -19,11 +20,6 @@ grep -v '^running with root privileges is not recommended!$' "$err" >&2 && fail 
 [ "$rc" -eq 0 ] || fail "lintian exited with $rc"
 echo "lintian --pedantic --display-info --show-overrides $deb:"
 echo "${out:-(nothing)}"
-bad=$(grep -E '^[EW]: |^[^O]: [^ ]+ hardening-' <<<"$out" || true)
+bad=$(grep -E '^[EWIO]: |^.: [^ ]+ hardening-' <<<"$out" || true)
 [ -z "$bad" ] || fail "lintian:"$'\n'"$bad"
-# An override must not hide a fault: the one allowed is the fortify hint, which
-# cannot see calls proven safe when compiled; install_hardening looks for the
-# fortified functions in the build instead.
-overridden=$(grep -E '^O: ' <<<"$out" | grep -vxF 'O: tolvo: hardening-no-fortify-functions [usr/bin/tolvo]' || true)
-[ -z "$overridden" ] || fail "overridden:"$'\n'"$overridden"
-echo "lintian: no error, no warning, no hardening tag"
+echo "lintian: no error, warning, information or hardening tag, and no override"

@@ -31,7 +31,6 @@ expected=$(printf '%s\n' ./usr/bin/tolvo \
     ./usr/share/applications/io.github.tolvo.clock.desktop \
     ./usr/share/doc/tolvo/changelog.gz \
     ./usr/share/doc/tolvo/copyright \
-    ./usr/share/lintian/overrides/tolvo \
     ./usr/share/icons/hicolor/32x32/apps/io.github.tolvo.clock.png \
     ./usr/share/icons/hicolor/scalable/apps/io.github.tolvo.clock.svg \
     ./usr/share/man/man1/tolvo.1.gz \

@@ -40,6 +40,8 @@ private slots:
     void load_data();
     void load();
     void applyInOrderMaximizingLast();
+    void sizeBelowAPointDrawsAtTheDefault_data();
+    void sizeBelowAPointDrawsAtTheDefault();
     void saveByWindowState_data();
     void saveByWindowState();
     void saveKeepsForeignLinesAndOverwritesApplicationKeys();
@@ -177,6 +179,34 @@ void TestSettings::applyInOrderMaximizingLast()
     ApplySettings();
     QCOMPARE(w.calls.last(), QString("maximize"));
     QCOMPARE(w.calls.indexOf("width"), 3);
+}
+
+void TestSettings::sizeBelowAPointDrawsAtTheDefault_data()
+{
+    QTest::addColumn<QByteArray>("stored");
+    QTest::addColumn<int>("drawn");
+    QTest::newRow("0") << QByteArray("0") << 20;
+    QTest::newRow("-20") << QByteArray("-20") << 20;
+    QTest::newRow("the least integer") << QByteArray("-2147483648") << 20;
+    QTest::newRow("1, the least drawn") << QByteArray("1") << 1;
+    // Too large to draw: the window draws what it can.
+    QTest::newRow("100000") << QByteArray("100000") << 100000;
+}
+
+void TestSettings::sizeBelowAPointDrawsAtTheDefault()
+{
+    QFETCH(QByteArray, stored);
+    QFETCH(int, drawn);
+    TempConfig config;
+    config.writeIni("[Properties]\nMainFontSize=" + stored + "\n");
+    FakeWindow w;
+    LoadSettings();
+    ApplySettings();
+    QCOMPARE(w.fontSize, drawn);
+    // The record, and so the file, keeps the stored value.
+    QCOMPARE(QByteArray::number(Settings.MainFontSize), stored);
+    SaveSettings();
+    QVERIFY2(config.readIni().contains("\nMainFontSize=" + stored + "\n"), config.readIni());
 }
 
 void TestSettings::saveByWindowState_data()
