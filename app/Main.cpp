@@ -8,6 +8,7 @@
 #include "app/NormalBounds.h"
 #include "dialogs/About.h"
 #include "dialogs/Options.h"
+#include "platform/system/FileReplace.h"
 #include "platform/system/LocalZone.h"
 #include "platform/system/SecondTimer.h"
 #include "platform/system/TimeSource.h"
@@ -24,6 +25,13 @@
 #include <QMenu>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
 
 TfrmMain* frmMain = nullptr;
 bool FirstActivationDone = false;
@@ -106,6 +114,69 @@ void TfrmMain::FormClose(QCloseEvent* event)
     if (Settings.SaveOnExit)
         SaveSettings();
     event->accept();
+}
+
+namespace {
+
+// The session's log line for a save refused at its end.
+void reportAtSessionEnd(const QString& message)
+{
+    std::fprintf(stderr, "tolvo: %s\n", qPrintable(AddFullStop(message)));
+    std::fflush(stderr);
+}
+
+// Ends the program when a save at the end of the session has not come back in
+// time: the session manager, and the user's logout, would wait on it.
+class SaveDeadline
+{
+public:
+    explicit SaveDeadline(std::chrono::milliseconds wait)
+        : watch_([this, wait] {
+              std::unique_lock<std::mutex> hold(mutex_);
+              if (!saved_.wait_for(hold, wait, [this] { return done_; })) {
+                  reportAtSessionEnd(
+                      QStringLiteral("Unable to write to %1 (no answer within %2 ms)")
+                          .arg(QLatin1String(SettingsFileName))
+                          .arg(qint64(wait.count())));
+                  std::_Exit(1);
+              }
+          })
+    {}
+    ~SaveDeadline()
+    {
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            done_ = true;
+        }
+        saved_.notify_one();
+        watch_.join();
+    }
+    SaveDeadline(const SaveDeadline&) = delete;
+    SaveDeadline& operator=(const SaveDeadline&) = delete;
+
+private:
+    std::mutex mutex_;
+    std::condition_variable saved_;
+    bool done_ = false;
+    std::thread watch_;
+};
+
+} // namespace
+
+int TfrmMain::EndSession()
+{
+    if (!Settings.SaveOnExit)
+        return 0;
+    const SaveDeadline deadline(FileIO::LockWait);
+    try {
+        SaveSettings();
+        return 0;
+    } catch (const EError& e) {
+        reportAtSessionEnd(e.Message());
+    } catch (const std::exception& e) {
+        reportAtSessionEnd(QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
 }
 
 TOLVO_EACH_SECOND void TfrmMain::Timer1Timer()
