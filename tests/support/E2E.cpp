@@ -203,7 +203,7 @@ bool Clock::start()
     env_.insert("QT_QPA_PLATFORM", "xcb");
     process_.setProcessEnvironment(env_);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.start(qEnvironmentVariable("TOLVO_BINARY"), {});
+    process_.start(qEnvironmentVariable("TOLVO_BINARY"), arguments_);
     return process_.waitForStarted(5000);
 }
 
