@@ -157,6 +157,9 @@ void TSessionEnd::connectToSessionManager()
         return;
     }
     connection_ = connection;
+    // libICE writes to its socket with write(): a session manager gone away would
+    // otherwise end the clock with SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
     describeClient(connection);
     const int fd = IceConnectionNumber(SmcGetIceConnection(connection));
     managerNotifier_ = new QSocketNotifier(fd, QSocketNotifier::Read, this);
