@@ -33,6 +33,7 @@ private slots:
     void endOfSessionSavesAndEnds_data();
     void endOfSessionSavesAndEnds();
     void checkpointLeavesTheClockRunning();
+    void cleanupTestCase();
 };
 
 namespace {
@@ -79,6 +80,19 @@ public:
         return true;
     }
 
+    ~SessionManager() override
+    {
+        for (const auto& c : clients_)
+            if (!c->closed)
+                SmsCleanUp(c->conn);
+        for (IceConn ice : open_) {
+            IceSetShutdownNegotiation(ice, False);
+            IceCloseConnection(ice);
+        }
+        if (listeners_)
+            IceFreeListenObjs(count_, listeners_);
+    }
+
     QByteArray address() const { return address_; }
     const std::vector<std::unique_ptr<Client>>& clients() const { return clients_; }
     Client* registeredClient() const
@@ -95,7 +109,19 @@ public:
             n += c->registered;
         return n;
     }
-    void forget() { clients_.clear(); }
+    // Past clients' records; each one's session is cleaned up once it has gone.
+    void forget()
+    {
+        // A clock just ended may not have been seen to go yet; one still there
+        // stays on the list.
+        (void)QTest::qWaitFor(
+            [this] {
+                return std::all_of(clients_.begin(), clients_.end(),
+                                   [](const std::unique_ptr<Client>& c) { return c->closed; });
+            },
+            2000);
+        std::erase_if(clients_, [](const std::unique_ptr<Client>& c) { return c->closed; });
+    }
 
     static void saveYourself(Client& c, bool shutdown)
     {
@@ -124,13 +150,21 @@ private:
             return;
         }
         auto* n = new QSocketNotifier(IceConnectionNumber(ice), QSocketNotifier::Read, this);
-        connect(n, &QSocketNotifier::activated, this, [ice, n] {
+        connect(n, &QSocketNotifier::activated, this, [this, ice, n] {
             if (IceProcessMessages(ice, nullptr, nullptr) == IceProcessMessagesIOError) {
                 n->setEnabled(false);
+                // A client gone without closing its session first.
+                for (const auto& c : clients_)
+                    if (c->ice == ice && !c->closed) {
+                        c->closed = true;
+                        SmsCleanUp(c->conn);
+                    }
                 IceSetShutdownNegotiation(ice, False);
                 IceCloseConnection(ice);
+                open_.removeOne(ice);
             }
         });
+        open_.append(ice);
     }
 
     static Client* client(SmPointer data) { return static_cast<Client*>(data); }
@@ -198,6 +232,7 @@ private:
     IceListenObj* listeners_ = nullptr;
     QByteArray address_;
     std::vector<std::unique_ptr<Client>> clients_;
+    QList<IceConn> open_; // accepted connections not yet closed
 };
 
 SessionManager* manager = nullptr;
@@ -377,6 +412,13 @@ void TestSessionEndE2E::checkpointLeavesTheClockRunning()
     QVERIFY(clock.waitForExit(5000));
     QCOMPARE(clock.exitCode(), 0);
     QVERIFY(config.readIni().contains("\nLeft=1\n"));
+}
+
+void TestSessionEndE2E::cleanupTestCase()
+{
+    manager->forget();
+    delete manager;
+    manager = nullptr;
 }
 
 QTEST_GUILESS_MAIN(TestSessionEndE2E)
