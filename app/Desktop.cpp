@@ -9,6 +9,8 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QFile>
+#include <QFileInfo>
 #include <QtGlobal>
 
 #include <algorithm>
@@ -24,6 +26,32 @@ QByteArray PreferredPlatform(const QByteArray& requested, const QByteArray& disp
 void PreferX11WhenAvailable()
 {
     qputenv("QT_QPA_PLATFORM", PreferredPlatform(qgetenv("QT_QPA_PLATFORM"), qgetenv("DISPLAY")));
+}
+
+TDisplays DisplaysOfEnvironment()
+{
+    const QByteArray runtime = qgetenv("XDG_RUNTIME_DIR");
+    return {qgetenv("DISPLAY"), qgetenv("WAYLAND_DISPLAY"),
+            qEnvironmentVariableIsSet("WAYLAND_SOCKET"),
+            !runtime.isEmpty() && QFileInfo::exists(QFile::decodeName(runtime + "/wayland-0"))};
+}
+
+bool NoDisplayToOpen(const QByteArray& platforms, const TDisplays& displays)
+{
+    for (const QByteArray& entry : platforms.split(';')) {
+        // A platform's options follow its name after a colon.
+        const QByteArray name = entry.split(':').front().trimmed();
+        if (name == "xcb") {
+            if (!displays.x11.isEmpty())
+                return false;
+        } else if (name.startsWith("wayland")) {
+            if (!displays.wayland.isEmpty() || displays.waylandSocket || displays.defaultWayland)
+                return false;
+        } else if (!name.isEmpty()) {
+            return false;
+        }
+    }
+    return true;
 }
 
 void ScaleScreensByWholeFactors()

@@ -22,6 +22,22 @@ QByteArray PreferredPlatform(const QByteArray& requested, const QByteArray& disp
 // Puts PreferredPlatform into effect; call before the application object exists.
 void PreferX11WhenAvailable();
 
+// What a display platform would find to connect to.
+struct TDisplays
+{
+    QByteArray x11;      // DISPLAY
+    QByteArray wayland;  // WAYLAND_DISPLAY
+    bool waylandSocket;  // WAYLAND_SOCKET set: a connection handed down
+    bool defaultWayland; // $XDG_RUNTIME_DIR/wayland-0 is there, which a Wayland
+                         // client opens when WAYLAND_DISPLAY is not set
+};
+TDisplays DisplaysOfEnvironment();
+
+// Whether the platforms asked for (a Qt platform list, "xcb;wayland") are X11 and
+// Wayland alone and none of them has a display to open. Any other platform
+// (offscreen, vnc...) is left to Qt.
+bool NoDisplayToOpen(const QByteArray& platforms, const TDisplays& displays);
+
 // Screens up to one and a half times the usual density keep one device pixel to
 // each of Qt's pixels, their density carried by the logical DPI alone, which the
 // fonts and the dialogs' layout follow: the layout is then rounded to whole

@@ -6,18 +6,37 @@
 #include "dialogs/About.h"
 #include "dialogs/DialogForm.h"
 #include "dialogs/Options.h"
+#include "platform/system/SessionEnd.h"
 #include "platform/widgets/Application.h"
 
 #include <QIcon>
 
+#include <cstdio>
+
 int main(int argc, char** argv)
 {
+    // The clock takes no command line, and Qt is given none: its own options
+    // (-geometry, -style, -qwindowtitle...) would change the clock behind the
+    // settings' back.
+    if (argc > 1)
+        std::fputs("tolvo: takes no command line; the arguments given are ignored\n", stderr);
+    char fallbackName[] = "tolvo";
+    char* qtArgv[] = {argc > 0 && argv[0] ? argv[0] : fallbackName, nullptr};
+    int qtArgc = 1;
+
     // X shared-memory images cost two extra wake-ups a second: each upload's
     // completion event wakes Qt's X thread and then this one.
     qputenv("QT_XCB_NO_MITSHM", "1");
     PreferX11WhenAvailable();
+    if (NoDisplayToOpen(qgetenv("QT_QPA_PLATFORM"), DisplaysOfEnvironment())) {
+        std::fputs("tolvo: no X11 or Wayland display to open (neither DISPLAY nor "
+                   "WAYLAND_DISPLAY is set)\n",
+                   stderr);
+        return 1;
+    }
     ScaleScreensByWholeFactors();
-    TApplication app(argc, argv);
+    TSessionEnd::KeepSessionManagerFromQt();
+    TApplication app(qtArgc, qtArgv);
     app.SetTitle(QStringLiteral("Tolvo Clock"));
     app.setDesktopFileName(QStringLiteral(TOLVO_APP_ID));
     app.setWindowIcon(QIcon(QStringLiteral(":/tolvo/tolvo.png")));
@@ -27,6 +46,10 @@ int main(int argc, char** argv)
     // the clock, and a taskbar shows them as part of it.
     TfrmOptions options(&main);
     TfrmAbout about(&main);
+    // The end of the session saves, shows nothing and ends the program; only a
+    // close by the user keeps the clock open on a refused save.
+    TSessionEnd sessionEnd;
+    sessionEnd.OnEnd = [&main] { QCoreApplication::exit(main.EndSession()); };
     main.show();
     return app.exec();
 }

@@ -8,6 +8,7 @@
 #include "app/NormalBounds.h"
 #include "dialogs/About.h"
 #include "dialogs/Options.h"
+#include "platform/system/FileReplace.h"
 #include "platform/system/LocalZone.h"
 #include "platform/system/SecondTimer.h"
 #include "platform/system/TimeSource.h"
@@ -25,6 +26,10 @@
 #include <QMenu>
 #include <QScreen>
 #include <QVBoxLayout>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 TfrmMain* frmMain = nullptr;
 bool FirstActivationDone = false;
@@ -107,6 +112,34 @@ void TfrmMain::FormClose(QCloseEvent* event)
     if (Settings.SaveOnExit)
         SaveSettings();
     event->accept();
+}
+
+namespace {
+
+// The session's log line for a save refused at its end.
+void reportAtSessionEnd(const QString& message)
+{
+    std::fprintf(stderr, "tolvo: %s\n", qPrintable(AddFullStop(message)));
+    std::fflush(stderr);
+}
+
+} // namespace
+
+int TfrmMain::EndSession()
+{
+    if (!Settings.SaveOnExit)
+        return 0;
+    // The whole save, the lock's wait and the disk's, is bounded: the session
+    // manager, and the user's logout, would wait on it.
+    try {
+        SaveSettings(FileIO::LockWait);
+        return 0;
+    } catch (const EError& e) {
+        reportAtSessionEnd(e.Message());
+    } catch (const std::exception& e) {
+        reportAtSessionEnd(QString::fromLocal8Bit(e.what()));
+    }
+    return 1;
 }
 
 TOLVO_EACH_SECOND void TfrmMain::Timer1Timer()

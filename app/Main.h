@@ -42,6 +42,12 @@ public:
     void BackgroundColor1Click();       // "Options...": shows the Options dialog modally
     void Font1Click();                  // "About...": shows the About dialog modally
 
+    // The desktop session ending (the session manager's Die, or SIGTERM, SIGHUP or
+    // SIGINT): the settings saved if asked, waiting no longer than for the file's
+    // lock, and nothing shown; a refused save goes to standard error, the
+    // session's log. The exit status: 1 when the save was refused, else 0.
+    int EndSession();
+
     // The time of the current moment as the locale writes it.
     QString TimeText() const;
 

@@ -128,10 +128,11 @@ bool TNormalBounds::answersAnAsk() const
 {
     const QRect now = window_->geometry();
     const QMargins m = frameMargins();
+    // Wide: an asked place may stand at the very end of the 32-bit range.
     const auto placed = [&](const Ask& a) {
-        const QPoint framed =
-            a.place + QPoint(m.left() - a.margins.left(), m.top() - a.margins.top());
-        return now.topLeft() == a.place || now.topLeft() == framed;
+        const qint64 x = qint64(a.place.x()) + m.left() - a.margins.left();
+        const qint64 y = qint64(a.place.y()) + m.top() - a.margins.top();
+        return now.topLeft() == a.place || (now.x() == x && now.y() == y);
     };
     const auto sized = [&](const Ask& a) { return now.size() == a.size; };
     return std::any_of(asks_.begin(), asks_.end(), placed) &&

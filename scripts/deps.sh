@@ -16,6 +16,7 @@ packages=(
     weston
     clang-14 libclang-rt-14-dev clang-format e2fsprogs util-linux
     libxcb1-dev x11-apps libx11-dev libxdamage-dev libxfixes-dev python3
+    libsm-dev # the session manager's end of the session (XSMP), in the clock and its test
     valgrind
     tzdata
     lintian reuse

@@ -23,8 +23,7 @@ private slots:
     void rightClickOpensMenuAtPointer();
     void closing_data();
     void closing();
-    void sessionEndSavesNothing_data();
-    void sessionEndSavesNothing();
+    void displayGoneSavesNothing();
 };
 
 namespace {
@@ -204,46 +203,32 @@ void TestClockE2E::closing()
         QVERIFY2(after.contains(line), line);
 }
 
-void TestClockE2E::sessionEndSavesNothing_data()
+// The X server going away ends the clock with nothing saved: there is no window
+// left to take the bounds from. (The session's own end, by the session manager or
+// a signal, saves: tst_sessionend_e2e.)
+void TestClockE2E::displayGoneSavesNothing()
 {
-    QTest::addColumn<QString>("how");
-    QTest::newRow("SIGTERM") << "SIGTERM";
-    QTest::newRow("SIGHUP") << "SIGHUP";
-    QTest::newRow("display gone") << "display";
-}
-
-void TestClockE2E::sessionEndSavesNothing()
-{
-    QFETCH(QString, how);
     TempConfig config;
     config.writeIni(SaveOnExitFile);
 
     // The display's end is played on a screen of the test's own.
     QProcess xvfb;
-    QByteArray ownDisplay;
     const QByteArray display = qgetenv("DISPLAY");
-    if (how == "display") {
-        xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-        QVERIFY(xvfb.waitForStarted());
-        QTRY_VERIFY(xvfb.canReadLine());
-        ownDisplay = ":" + xvfb.readLine().trimmed();
-        qputenv("DISPLAY", ownDisplay);
-    }
+    xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
+    QVERIFY(xvfb.waitForStarted());
+    QTRY_VERIFY(xvfb.canReadLine());
+    const QByteArray ownDisplay = ":" + xvfb.readLine().trimmed();
+    qputenv("DISPLAY", ownDisplay);
     Clock clock(config.folder());
     const bool started = clock.start();
     qputenv("DISPLAY", display);
     QVERIFY(started);
 
-    if (how == "display") {
-        // No window manager there: wait until the clock has drawn, then end the screen.
-        QTRY_VERIFY(
-            run("xwininfo", {"-display", ownDisplay, "-root", "-tree"}).contains("Tolvo Clock"));
-        xvfb.terminate();
-        QVERIFY(xvfb.waitForFinished());
-    } else {
-        QVERIFY(clock.waitForWindow("Tolvo Clock"));
-        clock.signal(how == "SIGTERM" ? SIGTERM : SIGHUP);
-    }
+    // No window manager there: wait until the clock has drawn, then end the screen.
+    QTRY_VERIFY(
+        run("xwininfo", {"-display", ownDisplay, "-root", "-tree"}).contains("Tolvo Clock"));
+    xvfb.terminate();
+    QVERIFY(xvfb.waitForFinished());
     QVERIFY(clock.waitForExit());
     QCOMPARE(config.readIni(), SaveOnExitFile);
 }

@@ -208,7 +208,7 @@ bool Clock::start()
     env_.insert("QT_QPA_PLATFORM", "xcb");
     process_.setProcessEnvironment(env_);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.start(binary, {});
+    process_.start(binary, arguments_);
     return process_.waitForStarted(5000);
 }
 

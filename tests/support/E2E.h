@@ -91,6 +91,8 @@ public:
 
     // Its environment: the test's own unless changed before start().
     QProcessEnvironment& environment() { return env_; }
+    // Its command line after the program's name: none unless set before start().
+    void setArguments(const QStringList& arguments) { arguments_ = arguments; }
     bool start();
     // Starts it and waits for the clock window to be mapped.
     std::optional<Window> open(int timeoutMs = 20000);
@@ -120,6 +122,7 @@ public:
 private:
     QString config_;
     QProcessEnvironment env_;
+    QStringList arguments_;
     QProcess process_;
     QByteArray stderr_;
 };

@@ -1,0 +1,438 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "platform/system/FileReplace.h"
+#include "tests/support/E2E.h"
+#include "tests/support/FileFaults.h"
+#include "tests/support/TempConfig.h"
+
+#include <QElapsedTimer>
+#include <QSocketNotifier>
+#include <QtTest>
+
+#include <X11/ICE/ICElib.h>
+#include <X11/SM/SMlib.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
+
+using namespace E2E;
+
+// The end of the desktop session: the session manager's Die (with or without a
+// SaveYourself before it), or the signals that end a session's programs. The
+// clock saves when asked to, shows nothing and ends within the lock's wait, a
+// refused save reported on standard error; a user's close still keeps it open.
+class TestSessionEndE2E : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void endOfSessionSavesAndEnds_data();
+    void endOfSessionSavesAndEnds();
+    void checkpointLeavesTheClockRunning();
+    void cleanupTestCase();
+};
+
+namespace {
+
+// A session manager of the test's own: listens on ICE, takes clients, and sends
+// them SaveYourself and Die on the test's word.
+class SessionManager : public QObject
+{
+public:
+    struct Client
+    {
+        SmsConn conn = nullptr;
+        IceConn ice = nullptr;
+        QSocketNotifier* notifier = nullptr;
+        bool registered = false;
+        int savesDone = 0;
+        bool closed = false;
+        QStringList properties;
+    };
+
+    bool listen()
+    {
+        char error[256] = {};
+        if (!SmsInitialize("tolvo-test", "1.0", newClient, this, acceptAnyHost, int(sizeof error),
+                           error)) {
+            qWarning("SmsInitialize: %s", error);
+            return false;
+        }
+        IceSetIOErrorHandler(ignoreIoError);
+        if (!IceListenForConnections(&count_, &listeners_, int(sizeof error), error)) {
+            qWarning("IceListenForConnections: %s", error);
+            return false;
+        }
+        for (int i = 0; i < count_; ++i) {
+            IceSetHostBasedAuthProc(listeners_[i], acceptAnyHost);
+            auto* n = new QSocketNotifier(IceGetListenConnectionNumber(listeners_[i]),
+                                          QSocketNotifier::Read, this);
+            const IceListenObj listener = listeners_[i];
+            connect(n, &QSocketNotifier::activated, this, [this, listener] { accept(listener); });
+        }
+        char* ids = IceComposeNetworkIdList(count_, listeners_);
+        address_ = ids;
+        std::free(ids);
+        return true;
+    }
+
+    ~SessionManager() override
+    {
+        for (const auto& c : clients_)
+            if (!c->closed)
+                SmsCleanUp(c->conn);
+        for (IceConn ice : open_) {
+            IceSetShutdownNegotiation(ice, False);
+            IceCloseConnection(ice);
+        }
+        if (listeners_)
+            IceFreeListenObjs(count_, listeners_);
+    }
+
+    QByteArray address() const { return address_; }
+    const std::vector<std::unique_ptr<Client>>& clients() const { return clients_; }
+    Client* registeredClient() const
+    {
+        for (const auto& c : clients_)
+            if (c->registered && !c->closed)
+                return c.get();
+        return nullptr;
+    }
+    int registrations() const
+    {
+        int n = 0;
+        for (const auto& c : clients_)
+            n += c->registered;
+        return n;
+    }
+    // Past clients' records; each one's session is cleaned up once it has gone.
+    void forget()
+    {
+        // A clock just ended may not have been seen to go yet; one still there
+        // stays on the list.
+        (void)QTest::qWaitFor(
+            [this] {
+                return std::all_of(clients_.begin(), clients_.end(),
+                                   [](const std::unique_ptr<Client>& c) { return c->closed; });
+            },
+            2000);
+        std::erase_if(clients_, [](const std::unique_ptr<Client>& c) { return c->closed; });
+    }
+
+    static void saveYourself(Client& c, bool shutdown)
+    {
+        SmsSaveYourself(c.conn, SmSaveBoth, shutdown, SmInteractStyleAny, False);
+    }
+    static void die(Client& c) { SmsDie(c.conn); }
+
+private:
+    // Any local client is let in: the test's clock has no ICE authority entry.
+    static Bool acceptAnyHost(char*) { return True; }
+    static void ignoreIoError(IceConn) {}
+
+    void accept(IceListenObj listener)
+    {
+        IceAcceptStatus status;
+        IceConn ice = IceAcceptConnection(listener, &status);
+        if (!ice)
+            return;
+        IceConnectStatus state;
+        while ((state = IceConnectionStatus(ice)) == IceConnectPending)
+            if (IceProcessMessages(ice, nullptr, nullptr) == IceProcessMessagesIOError)
+                break;
+        if (state != IceConnectAccepted) {
+            IceSetShutdownNegotiation(ice, False);
+            IceCloseConnection(ice);
+            return;
+        }
+        auto* n = new QSocketNotifier(IceConnectionNumber(ice), QSocketNotifier::Read, this);
+        connect(n, &QSocketNotifier::activated, this, [this, ice, n] {
+            if (IceProcessMessages(ice, nullptr, nullptr) == IceProcessMessagesIOError) {
+                n->setEnabled(false);
+                // A client gone without closing its session first.
+                for (const auto& c : clients_)
+                    if (c->ice == ice && !c->closed) {
+                        c->closed = true;
+                        SmsCleanUp(c->conn);
+                    }
+                IceSetShutdownNegotiation(ice, False);
+                IceCloseConnection(ice);
+                open_.removeOne(ice);
+            }
+        });
+        open_.append(ice);
+    }
+
+    static Client* client(SmPointer data) { return static_cast<Client*>(data); }
+
+    static Status newClient(SmsConn conn, SmPointer managerData, unsigned long* mask,
+                            SmsCallbacks* cb, char**)
+    {
+        auto* self = static_cast<SessionManager*>(managerData);
+        self->clients_.push_back(std::make_unique<Client>());
+        Client* c = self->clients_.back().get();
+        c->conn = conn;
+        c->ice = SmsGetIceConnection(conn);
+        *mask = SmsRegisterClientProcMask | SmsInteractRequestProcMask | SmsInteractDoneProcMask |
+                SmsSaveYourselfRequestProcMask | SmsSaveYourselfP2RequestProcMask |
+                SmsSaveYourselfDoneProcMask | SmsCloseConnectionProcMask |
+                SmsSetPropertiesProcMask | SmsDeletePropertiesProcMask | SmsGetPropertiesProcMask;
+        cb->register_client = {registerClient, c};
+        cb->interact_request = {[](SmsConn, SmPointer, int) {}, c};
+        cb->interact_done = {[](SmsConn, SmPointer, Bool) {}, c};
+        cb->save_yourself_request = {[](SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}, c};
+        cb->save_yourself_phase2_request = {[](SmsConn, SmPointer) {}, c};
+        cb->save_yourself_done = {[](SmsConn, SmPointer d, Bool) { ++client(d)->savesDone; }, c};
+        cb->close_connection = {closeConnection, c};
+        cb->set_properties = {setProperties, c};
+        cb->delete_properties = {[](SmsConn, SmPointer, int n, char** names) {
+                                     for (int i = 0; i < n; ++i)
+                                         std::free(names[i]);
+                                     std::free(names);
+                                 },
+                                 c};
+        cb->get_properties = {
+            [](SmsConn conn, SmPointer) { SmsReturnProperties(conn, 0, nullptr); }, c};
+        return 1;
+    }
+
+    static Status registerClient(SmsConn conn, SmPointer data, char* previousId)
+    {
+        std::free(previousId);
+        char* id = SmsGenerateClientID(conn);
+        static char fallback[] = "1tolvo-test";
+        SmsRegisterClientReply(conn, id ? id : fallback);
+        std::free(id);
+        client(data)->registered = true;
+        return 1;
+    }
+
+    static void closeConnection(SmsConn conn, SmPointer data, int count, char** reasons)
+    {
+        SmFreeReasons(count, reasons);
+        client(data)->closed = true;
+        // The ICE connection is closed when its socket is: its notifier sees that.
+        SmsCleanUp(conn);
+    }
+
+    static void setProperties(SmsConn, SmPointer data, int count, SmProp** props)
+    {
+        for (int i = 0; i < count; ++i) {
+            client(data)->properties.append(QString::fromLatin1(props[i]->name));
+            SmFreeProperty(props[i]);
+        }
+        std::free(props);
+    }
+
+    int count_ = 0;
+    IceListenObj* listeners_ = nullptr;
+    QByteArray address_;
+    std::vector<std::unique_ptr<Client>> clients_;
+    QList<IceConn> open_; // accepted connections not yet closed
+};
+
+SessionManager* manager = nullptr;
+
+// Holds the settings file's lock, as another copy stuck in a save would.
+class LockHolder
+{
+public:
+    explicit LockHolder(const QString& path)
+        : fd_(::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600))
+    {
+        held_ = fd_ >= 0 && ::flock(fd_, LOCK_EX) == 0;
+    }
+    ~LockHolder()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    bool held() const { return held_; }
+
+private:
+    int fd_;
+    bool held_ = false;
+};
+
+} // namespace
+
+void TestSessionEndE2E::initTestCase()
+{
+    // A client gone mid-message is no reason to end the test.
+    std::signal(SIGPIPE, SIG_IGN);
+    manager = new SessionManager;
+    QVERIFY(manager->listen());
+    qInfo("session manager at %s", manager->address().constData());
+}
+
+void TestSessionEndE2E::endOfSessionSavesAndEnds_data()
+{
+    QTest::addColumn<QString>("ending");
+    QTest::addColumn<QString>("file"); // "saving", "refused", "lock held" or "disk stalled"
+    for (const char* ending : {"SaveYourself then Die", "Die alone", "SIGTERM", "SIGHUP", "SIGINT"})
+        for (const char* file : {"saving", "refused"})
+            QTest::addRow("%s, %s", ending, file) << ending << file;
+    QTest::newRow("Die alone, lock held") << "Die alone"
+                                          << "lock held";
+    QTest::newRow("SIGTERM, lock held") << "SIGTERM"
+                                        << "lock held";
+    // A disk that takes longer than the lock's bound to sync the new file.
+    QTest::newRow("Die alone, disk stalled") << "Die alone"
+                                             << "disk stalled";
+    QTest::newRow("SIGTERM, disk stalled") << "SIGTERM"
+                                           << "disk stalled";
+}
+
+void TestSessionEndE2E::endOfSessionSavesAndEnds()
+{
+    QFETCH(QString, ending);
+    QFETCH(QString, file);
+    using FileFaults::Fault;
+    const bool bySessionManager = !ending.startsWith("SIG");
+    manager->forget();
+    TempConfig config;
+    const QByteArray old = "; mine\n[Properties]\nSaveOnExit=1\nMainColor=255\n";
+    config.writeIni(old);
+    Clock clock(config.folder());
+    QTemporaryDir iceAuth;
+    QVERIFY(iceAuth.isValid());
+    clock.environment().insert("ICEAUTHORITY", iceAuth.filePath("ICEauthority"));
+    if (bySessionManager)
+        clock.environment().insert("SESSION_MANAGER", manager->address());
+    else
+        clock.environment().remove("SESSION_MANAGER");
+    FileFaults::Injector injector;
+    if (file == "disk stalled" ||
+        (file == "refused" &&
+         FileFaults::Refusal::needsInjector(Fault::ImmutableFolder, config.folder(), false)))
+        injector.addTo(clock.environment());
+    // The clock registers before its window is shown, and waits for the answer.
+    QVERIFY(clock.start());
+    if (bySessionManager)
+        QTRY_VERIFY_WITH_TIMEOUT(manager->registeredClient(), 10000);
+    const auto w = clock.waitForWindow(QStringLiteral("Tolvo Clock"));
+    QVERIFY(w);
+    if (bySessionManager) {
+        // The clock is the one client: Qt's own client is not there to answer Die
+        // by closing the windows.
+        QCOMPARE(manager->registrations(), 1);
+    }
+    SessionManager::Client* client = manager->registeredClient();
+
+    std::optional<FileFaults::Refusal> refusal;
+    std::optional<LockHolder> lock;
+    if (file == "refused") {
+        refusal.emplace(Fault::ImmutableFolder, config.folder(), false, injector);
+        if (refusal->means().isEmpty())
+            QSKIP("no means to make the folder immutable here");
+        qInfo("made by %s", qPrintable(refusal->means()));
+        QVERIFY(refusal->ok());
+    } else if (file == "lock held") {
+        lock.emplace(config.iniPath() + ".lock");
+        QVERIFY(lock->held());
+    } else if (file == "disk stalled") {
+        QVERIFY(injector.refuse(QStringLiteral("stall-fsync"), config.folder()));
+    }
+    const QStringList before = FileFaults::entries(config.folder());
+
+    QElapsedTimer took;
+    took.start();
+    if (ending == "SaveYourself then Die") {
+        SessionManager::saveYourself(*client, true);
+        QTRY_COMPARE_WITH_TIMEOUT(client->savesDone, 1, 5000);
+        QVERIFY(clock.isRunning());
+        took.start();
+        SessionManager::die(*client);
+    } else if (ending == "Die alone") {
+        SessionManager::die(*client);
+    } else {
+        clock.signal(ending == "SIGTERM" ? SIGTERM : ending == "SIGHUP" ? SIGHUP : SIGINT);
+    }
+    // Nothing shown on the way out, and out within the lock's wait and the time a
+    // program takes to end.
+    const qint64 bound = FileIO::LockWait.count() + 2000;
+    while (clock.isRunning() && took.elapsed() < bound + 3000) {
+        QVERIFY2(!clock.errorBox(*w), "an error box at the end of the session");
+        clock.waitForExit(20); // the session manager's messages are read meanwhile
+        QCoreApplication::processEvents();
+    }
+    QVERIFY2(!clock.isRunning(), "the clock did not end");
+    qInfo("ended %lld ms after the end of the session", qint64(took.elapsed()));
+    QVERIFY2(took.elapsed() < bound, qPrintable(QString::number(took.elapsed())));
+    const QByteArray errors = clock.errors();
+    if (client) {
+        // What the session manager needs to start the clock again.
+        for (const char* required : {SmProgram, SmRestartCommand, SmCloneCommand, SmUserID})
+            QVERIFY2(client->properties.contains(QLatin1String(required)), required);
+    }
+    if (file == "saving") {
+        QCOMPARE(clock.exitCode(), 0);
+        QVERIFY2(!errors.contains("Unable to write"), errors.constData());
+        const QByteArray saved = config.readIni();
+        QVERIFY(saved.startsWith("; mine\n[Properties]\nSaveOnExit=1\nMainColor=255\n"));
+        QVERIFY(saved.contains("\nLeft=1\n"));
+        QVERIFY(saved.contains("\n[Application]\nProgramName=Tolvo.exe\n"));
+    } else {
+        QCOMPARE(clock.exitCode(), 1);
+        QVERIFY2(errors.contains("tolvo: Unable to write to Tolvo.ini"), errors.constData());
+        QCOMPARE(config.readIni(), old);
+        // A save given up on while the disk holds it may leave its temporary file,
+        // which the next save removes.
+        if (file == "disk stalled")
+            return;
+        QStringList after = FileFaults::entries(config.folder());
+        after.removeAll("Tolvo.ini.lock");
+        QStringList was = before;
+        was.removeAll("Tolvo.ini.lock");
+        QCOMPARE(after, was);
+    }
+}
+
+// A SaveYourself that is no shutdown (a checkpoint), and a shutdown the session
+// manager takes back, leave the clock running and the file as it was.
+void TestSessionEndE2E::checkpointLeavesTheClockRunning()
+{
+    manager->forget();
+    TempConfig config;
+    const QByteArray old = "[Properties]\nSaveOnExit=1\n";
+    config.writeIni(old);
+    Clock clock(config.folder());
+    QTemporaryDir iceAuth;
+    QVERIFY(iceAuth.isValid());
+    clock.environment().insert("ICEAUTHORITY", iceAuth.filePath("ICEauthority"));
+    clock.environment().insert("SESSION_MANAGER", manager->address());
+    QVERIFY(clock.start());
+    QTRY_VERIFY_WITH_TIMEOUT(manager->registeredClient(), 10000);
+    const auto w = clock.waitForWindow(QStringLiteral("Tolvo Clock"));
+    QVERIFY(w);
+    SessionManager::Client* c = manager->registeredClient();
+    SessionManager::saveYourself(*c, false);
+    QTRY_COMPARE_WITH_TIMEOUT(c->savesDone, 1, 5000);
+    SessionManager::saveYourself(*c, true);
+    QTRY_COMPARE_WITH_TIMEOUT(c->savesDone, 2, 5000);
+    SmsShutdownCancelled(c->conn);
+    QTest::qWait(500);
+    QVERIFY(clock.isRunning());
+    QVERIFY(!clock.errorBox(*w));
+    QCOMPARE(config.readIni(), old);
+    // The user's close saves as ever.
+    closeByWindowManager(w->id);
+    QVERIFY(clock.waitForExit(5000));
+    QCOMPARE(clock.exitCode(), 0);
+    QVERIFY(config.readIni().contains("\nLeft=1\n"));
+}
+
+void TestSessionEndE2E::cleanupTestCase()
+{
+    manager->forget();
+    delete manager;
+    manager = nullptr;
+}
+
+QTEST_GUILESS_MAIN(TestSessionEndE2E)
+
+#include "tst_sessionend_e2e.moc"
