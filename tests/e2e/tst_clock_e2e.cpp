@@ -16,10 +16,12 @@ class TestClockE2E : public QObject
     Q_OBJECT
 private slots:
     void opensAtDefaultBoundsInBlue();
+    void faceChangesEachSecond();
     void storedBoundsAndColourApplied();
     void storedMaximizedRestoresToStoredBounds();
     void moveByAnotherProgramAtMapStands();
     void closingFullScreenKeepsStoredBounds();
+    void fullScreenAtMapStays();
     void rightClickOpensMenuAtPointer();
     void closing_data();
     void closing();
@@ -55,6 +57,19 @@ void TestClockE2E::opensAtDefaultBoundsInBlue()
     QVERIFY2(white > 50, qPrintable(QString::number(white)));
     QVERIFY(run("xprop", {"-id", w->id, "_NET_WM_ICON"}).contains("Icon (32 x 32)"));
     QVERIFY(!config.iniExists());
+}
+
+// Read from the screen: what a screen reader is told is worked out when asked,
+// so only the pixels show a face that stopped.
+void TestClockE2E::faceChangesEachSecond()
+{
+    TempConfig config;
+    Clock clock(config.folder());
+    const auto w = clock.open();
+    QVERIFY(w);
+    QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
+    const QString fault = clock.expectPictureChangesEachSecond(*w, 4);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestClockE2E::storedBoundsAndColourApplied()
@@ -108,6 +123,28 @@ void TestClockE2E::closingFullScreenKeepsStoredBounds()
     const auto w = next.open();
     QVERIFY(w);
     QTRY_COMPARE(frameOf(*w), QRect(100, 100, 321, 81));
+}
+
+// Made full screen as soon as it maps (a session restoring it, a window-manager
+// rule), while the clock still checks its stored bounds: it stays full screen.
+void TestClockE2E::fullScreenAtMapStays()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\n");
+    Clock clock(config.folder());
+    QVERIFY(clock.start());
+    std::optional<Window> w;
+    QVERIFY2(
+        QTest::qWaitFor([&] { return (w = clock.findWindow("Tolvo Clock")).has_value(); }, 20000),
+        "no clock window");
+    run("wmctrl", {"-i", "-r", w->id, "-b", "add,fullscreen"});
+    const QRect screen(QPoint(0, 0), grabScreen().size());
+    QTRY_COMPARE(frameOf(*w), screen);
+    // Past the time the clock keeps checking its bounds after it shows.
+    QTest::qWait(3500);
+    const QString state = run("xprop", {"-id", w->id, "_NET_WM_STATE"});
+    QVERIFY2(state.contains("_NET_WM_STATE_FULLSCREEN"), qPrintable(state));
+    QCOMPARE(frameOf(*w), screen);
 }
 
 // A placement rule or a script that moves the clock as soon as it maps: the

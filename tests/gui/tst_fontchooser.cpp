@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +29,8 @@ private slots:
     void coloursOutsideTheList_data();
     void coloursOutsideTheList();
     void typingAFaceGoesToTheFirstMatch();
+    void keyboardAndTyping_data();
+    void keyboardAndTyping();
     void unchangedAliasIsKept();
     void onlyExistingFaces_data();
     void onlyExistingFaces();
@@ -159,6 +162,100 @@ void TestFontChooser::typingAFaceGoesToTheFirstMatch()
              QStringLiteral("Liberation Sans"));
     QCOMPARE(edit->text(), QStringLiteral("liberation s"));
     QCOMPARE(part<QLabel>(c, "Sample")->font().family(), QStringLiteral("Liberation Sans"));
+}
+
+void TestFontChooser::keyboardAndTyping_data()
+{
+    QTest::addColumn<QString>("does"); // "key" (with Alt), "type" a face, "show again"
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected"); // the widget with the keyboard, the face, the colour
+
+    QTest::newRow("Alt+F: the face") << "key"
+                                     << "F"
+                                     << "FamilyEdit";
+    QTest::newRow("Alt+Y: the style") << "key"
+                                      << "Y"
+                                      << "StyleList";
+    QTest::newRow("Alt+S: the size") << "key"
+                                     << "S"
+                                     << "SizeEdit";
+    QTest::newRow("Alt+C: the colour") << "key"
+                                       << "C"
+                                       << "ColorBox";
+    QTest::newRow("Alt+R: the script") << "key"
+                                       << "R"
+                                       << "ScriptBox";
+    QTest::newRow("a face's first letters select it") << "type"
+                                                      << "Liberation M"
+                                                      << "Liberation Mono";
+    QTest::newRow("the middle of a face selects none") << "type"
+                                                       << "Mono PS"
+                                                       << "";
+    QTest::newRow("a face that matches none: the standard sizes") << "type"
+                                                                  << "No Such Face"
+                                                                  << "";
+    QTest::newRow("shown again with another colour outside the 16") << "show again"
+                                                                    << "0x00654321"
+                                                                    << "0x00654321";
+}
+
+void TestFontChooser::keyboardAndTyping()
+{
+    QFETCH(QString, does);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    TFontChooser c;
+    TChooserFont f = serif20();
+    if (does == "show again") {
+        f.Color = 0x00123456;
+        c.SetFont(f);
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        QCOMPARE(part<QComboBox>(c, "ColorBox")->currentText(), QStringLiteral("Custom"));
+        c.reject();
+        f.Color = TColor(input.toUInt(nullptr, 16));
+    }
+    c.SetFont(f);
+    c.show();
+    QVERIFY(QTest::qWaitForWindowActive(&c));
+
+    if (does == "key") {
+        // From a widget that no letter names.
+        part<QPushButton>(c, "OkButton")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), part<QPushButton>(c, "OkButton"));
+        QTest::keyClick(QApplication::focusWidget(), input.at(0).toLatin1(), Qt::AltModifier);
+        const QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus, "no widget has the keyboard");
+        QCOMPARE(focus->objectName(), expected);
+    } else if (does == "type") {
+        QLineEdit* edit = part<QLineEdit>(c, "FamilyEdit");
+        edit->selectAll();
+        QTest::keyClicks(edit, input);
+        QCOMPARE(edit->text(), input);
+        const QListWidgetItem* face = part<QListWidget>(c, "FamilyList")->currentItem();
+        QCOMPARE(face ? face->text() : QString(), expected);
+        // The sizes of the face selected; of none, the usual sizes to pick from.
+        const QListWidget* sizeList = part<QListWidget>(c, "SizeList");
+        QStringList sizes;
+        for (int i = 0; i < sizeList->count(); ++i)
+            sizes << sizeList->item(i)->text();
+        QList<int> wanted = expected.isEmpty() ? QFontDatabase::standardSizes()
+                                               : QFontDatabase::pointSizes(expected);
+        if (wanted.isEmpty())
+            wanted = QFontDatabase::standardSizes();
+        QStringList wantedText;
+        for (int size : wanted)
+            wantedText << QString::number(size);
+        QCOMPARE(sizes, wantedText);
+    } else {
+        const QComboBox* colors = part<QComboBox>(c, "ColorBox");
+        QCOMPARE(colors->currentText(), QStringLiteral("Custom"));
+        QCOMPARE(colors->count(), 17);
+        QCOMPARE(colors->currentData().toUInt(), expected.toUInt(nullptr, 16));
+        ok(c);
+        QCOMPARE(c.result(), int(QDialog::Accepted));
+        QCOMPARE(c.Font().Color, TColor(expected.toUInt(nullptr, 16)));
+    }
 }
 
 void TestFontChooser::unchangedAliasIsKept()
