@@ -133,18 +133,33 @@ void TestClockE2E::fullScreenAtMapStays()
     config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\n");
     Clock clock(config.folder());
     QVERIFY(clock.start());
-    std::optional<Window> w;
-    QVERIFY2(
-        QTest::qWaitFor([&] { return (w = clock.findWindow("Tolvo Clock")).has_value(); }, 20000),
-        "no clock window");
-    run("wmctrl", {"-i", "-r", w->id, "-b", "add,fullscreen"});
+    // Its X window as soon as it exists, mapped or not, then full screen as soon as
+    // the window manager takes the request.
+    QString id;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     id = run("xdotool", {"search", "--pid", QString::number(clock.pid())})
+                              .section(u'\n', 0, 0);
+                     return !id.isEmpty();
+                 },
+                 20000),
+             "no clock window");
+    const auto fullScreen = [&] {
+        return run("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_FULLSCREEN");
+    };
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     run("wmctrl", {"-i", "-r", id, "-b", "add,fullscreen"});
+                     return fullScreen();
+                 },
+                 10000),
+             "the window manager did not make the clock full screen");
     const QRect screen(QPoint(0, 0), grabScreen().size());
-    QTRY_COMPARE(frameOf(*w), screen);
+    QTRY_COMPARE(geometry(id).frame, screen);
     // Past the time the clock keeps checking its bounds after it shows.
     QTest::qWait(3500);
-    const QString state = run("xprop", {"-id", w->id, "_NET_WM_STATE"});
-    QVERIFY2(state.contains("_NET_WM_STATE_FULLSCREEN"), qPrintable(state));
-    QCOMPARE(frameOf(*w), screen);
+    QVERIFY2(fullScreen(), qPrintable(run("xprop", {"-id", id, "_NET_WM_STATE"})));
+    QCOMPARE(geometry(id).frame, screen);
 }
 
 // A placement rule or a script that moves the clock as soon as it maps: the
