@@ -48,12 +48,16 @@ private slots:
     void fitsScaledScreens();
 
 private:
+    // The chooser's part of that name. A missing one fails the test with its name
+    // and gives a stand-in, so the test ends at its next check instead of crashing
+    // the rest of the program.
     template <class T> T* part(TFontChooser& c, const char* name)
     {
-        T* w = c.findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no %s", name);
-        return w;
+        if (T* w = c.findChild<T*>(QLatin1String(name)))
+            return w;
+        QTest::qFail(qPrintable(QStringLiteral("the chooser has no %1").arg(QLatin1String(name))),
+                     __FILE__, __LINE__);
+        return new T(&c);
     }
     void ok(TFontChooser& c) { part<QPushButton>(c, "OkButton")->click(); }
 };
@@ -75,6 +79,13 @@ TChooserFont serif20()
 
 } // namespace
 
+// The list's selected entry, or a text that says there is none.
+QString selectedText(const QListWidget* list)
+{
+    const QListWidgetItem* item = list->currentItem();
+    return item ? item->text() : QStringLiteral("(nothing selected)");
+}
+
 // How many of the image's pixels are of that colour.
 int pixelsOf(const QImage& image, QColor color)
 {
@@ -90,11 +101,10 @@ void TestFontChooser::startsFromTheGivenFont()
     TFontChooser c;
     c.SetFont(serif20());
     QCOMPARE(part<QLineEdit>(c, "FamilyEdit")->text(), QStringLiteral("Liberation Serif"));
-    QCOMPARE(part<QListWidget>(c, "FamilyList")->currentItem()->text(),
-             QStringLiteral("Liberation Serif"));
-    QCOMPARE(part<QListWidget>(c, "StyleList")->currentItem()->text(), QStringLiteral("Regular"));
+    QCOMPARE(selectedText(part<QListWidget>(c, "FamilyList")), QStringLiteral("Liberation Serif"));
+    QCOMPARE(selectedText(part<QListWidget>(c, "StyleList")), QStringLiteral("Regular"));
     QCOMPARE(part<QLineEdit>(c, "SizeEdit")->text(), QStringLiteral("20"));
-    QCOMPARE(part<QListWidget>(c, "SizeList")->currentItem()->text(), QStringLiteral("20"));
+    QCOMPARE(selectedText(part<QListWidget>(c, "SizeList")), QStringLiteral("20"));
     QCOMPARE(part<QComboBox>(c, "ColorBox")->currentText(), QStringLiteral("Red"));
     QVERIFY(part<QCheckBox>(c, "Underline")->isChecked());
     QVERIFY(!part<QCheckBox>(c, "StrikeOut")->isChecked());
@@ -158,8 +168,7 @@ void TestFontChooser::typingAFaceGoesToTheFirstMatch()
     QLineEdit* edit = part<QLineEdit>(c, "FamilyEdit");
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("liberation s"));
-    QCOMPARE(part<QListWidget>(c, "FamilyList")->currentItem()->text(),
-             QStringLiteral("Liberation Sans"));
+    QCOMPARE(selectedText(part<QListWidget>(c, "FamilyList")), QStringLiteral("Liberation Sans"));
     QCOMPARE(edit->text(), QStringLiteral("liberation s"));
     QCOMPARE(part<QLabel>(c, "Sample")->font().family(), QStringLiteral("Liberation Sans"));
 }
@@ -267,8 +276,7 @@ void TestFontChooser::unchangedAliasIsKept()
     c.SetFont(f);
     c.show();
     QCOMPARE(part<QLineEdit>(c, "FamilyEdit")->text(), QStringLiteral("Times New Roman"));
-    QCOMPARE(part<QListWidget>(c, "FamilyList")->currentItem()->text(),
-             QStringLiteral("Liberation Serif"));
+    QCOMPARE(selectedText(part<QListWidget>(c, "FamilyList")), QStringLiteral("Liberation Serif"));
     ok(c);
     QCOMPARE(c.result(), int(QDialog::Accepted));
     QCOMPARE(c.Font().Name, QStringLiteral("Times New Roman"));
@@ -409,12 +417,12 @@ void TestFontChooser::okGivesEveryChoice()
     bool sampleBold = false;
     ModalWatcher<TFontChooser> watcher([&](TFontChooser* chooser) {
         auto* families = part<QListWidget>(*chooser, "FamilyList");
-        families->setCurrentItem(families->findItems("DejaVu Sans", Qt::MatchExactly).first());
+        families->setCurrentItem(families->findItems("DejaVu Sans", Qt::MatchExactly).value(0));
         familyEdit = part<QLineEdit>(*chooser, "FamilyEdit")->text();
         auto* styles = part<QListWidget>(*chooser, "StyleList");
-        styles->setCurrentItem(styles->findItems("Bold", Qt::MatchExactly).first());
+        styles->setCurrentItem(styles->findItems("Bold", Qt::MatchExactly).value(0));
         auto* sizes = part<QListWidget>(*chooser, "SizeList");
-        sizes->setCurrentItem(sizes->findItems("48", Qt::MatchExactly).first());
+        sizes->setCurrentItem(sizes->findItems("48", Qt::MatchExactly).value(0));
         sizeEdit = part<QLineEdit>(*chooser, "SizeEdit")->text();
         part<QCheckBox>(*chooser, "StrikeOut")->setChecked(true);
         part<QComboBox>(*chooser, "ColorBox")->setCurrentIndex(12);
@@ -489,7 +497,7 @@ void TestFontChooser::stylesStartFromTheDrawnFace()
     c.SetFont(f);
     c.show();
     auto* families = part<QListWidget>(c, "FamilyList");
-    families->setCurrentItem(families->findItems(family, Qt::MatchExactly).first());
+    families->setCurrentItem(families->findItems(family, Qt::MatchExactly).value(0));
     QCOMPARE(listed(list), styles);
     QVERIFY(list->currentItem());
     QCOMPARE(list->currentItem()->text(), styles.first());
