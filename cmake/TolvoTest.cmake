@@ -34,6 +34,13 @@ function(tolvo_add_test name)
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
     endif()
+    if(NOT T_COMMAND)
+        # A test function stuck in a wait of the code under test ends with its name
+        # and a stack trace, well before the test's own limit ends the program
+        # without one.
+        math(EXPR function_ms "${T_TIMEOUT} * 500")
+        list(APPEND env "QTEST_FUNCTION_TIMEOUT=${function_ms}")
+    endif()
     set(labels ${T_LABEL})
     if(T_SANITIZED)
         if(NOT T_LABEL STREQUAL "e2e")
