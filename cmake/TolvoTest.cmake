@@ -18,7 +18,17 @@ function(tolvo_add_test name)
     else()
         add_executable(${name} ${T_SOURCES})
         target_link_libraries(${name} PRIVATE tolvo_testsupport ${T_LIBS})
-        add_test(NAME ${name} COMMAND ${name})
+        # Ended well before the test's limit, by the signal Qt Test answers with the
+        # test function it was in and a stack trace: a program stuck where Qt's
+        # per-function watchdog does not look (initTestCase, a handler's wait).
+        if(T_TIMEOUT)
+            set(limit ${T_TIMEOUT})
+        else()
+            set(limit 120)
+        endif()
+        math(EXPR limit "${limit} * 3 / 4")
+        add_test(NAME ${name} COMMAND timeout --signal=ABRT --kill-after=10 ${limit}
+                                      $<TARGET_FILE:${name}>)
         if(T_LABEL STREQUAL "e2e")
             list(APPEND env "QT_QPA_PLATFORM=xcb")
         else()
