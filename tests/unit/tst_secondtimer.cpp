@@ -441,6 +441,8 @@ void TestSecondTimer::timerFdHearsTheClockSet()
     if (check == "set" && qEnvironmentVariable("TOLVO_TEST_SETS_CLOCK") != QLatin1String("1"))
         QSKIP("setting the clock would set it for every program on this machine; "
               "TOLVO_TEST_SETS_CLOCK=1 lets the test do it where nobody else runs");
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/fdinfo")))
+        QSKIP("no /proc here to find the timer and read its flags");
     const QList<int> before = timerFds();
     const std::unique_ptr<TTimeSource> source = CreateTimerFdTimeSource();
     if (!source)
