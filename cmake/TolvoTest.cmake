@@ -18,7 +18,17 @@ function(tolvo_add_test name)
     else()
         add_executable(${name} ${T_SOURCES})
         target_link_libraries(${name} PRIVATE tolvo_testsupport ${T_LIBS})
-        add_test(NAME ${name} COMMAND ${name})
+        # Ended well before the test's limit, by the signal Qt Test answers with the
+        # test function it was in and a stack trace: a program stuck where Qt's
+        # per-function watchdog does not look (initTestCase, a handler's wait).
+        if(T_TIMEOUT)
+            set(limit ${T_TIMEOUT})
+        else()
+            set(limit 120)
+        endif()
+        math(EXPR limit "${limit} * 3 / 4")
+        add_test(NAME ${name} COMMAND timeout --signal=ABRT --kill-after=10 ${limit}
+                                      $<TARGET_FILE:${name}>)
         if(T_LABEL STREQUAL "e2e")
             list(APPEND env "QT_QPA_PLATFORM=xcb")
         else()
@@ -33,6 +43,13 @@ function(tolvo_add_test name)
     endif()
     if(NOT T_TIMEOUT)
         set(T_TIMEOUT 120)
+    endif()
+    if(NOT T_COMMAND)
+        # A test function stuck in a wait of the code under test ends with its name
+        # and a stack trace, well before the test's own limit ends the program
+        # without one.
+        math(EXPR function_ms "${T_TIMEOUT} * 500")
+        list(APPEND env "QTEST_FUNCTION_TIMEOUT=${function_ms}")
     endif()
     set(labels ${T_LABEL})
     if(T_SANITIZED)

@@ -12,16 +12,18 @@ import time
 import pyatspi
 from gi.repository import GLib
 
-from atspi_clock import Clock, fail, key
+from atspi_clock import Clock, fail, key, waiting, watchdog
 
 TIME = re.compile(r"^\d{1,2}:\d\d:\d\d [ap]m$")  # C.UTF-8: the default time format
 
+watchdog(45)
 clock = Clock()
 clock.wait_active(clock.x_window("Tolvo Clock"))
 window = clock.accessible_window("Tolvo Clock")
 print("window:", window.getRoleName(), repr(window.name))
 if window.getRoleName() != "frame":
     fail("the clock window is a %s, not a frame" % window.getRoleName())
+waiting("the panel over the accessibility bus")
 panel = window.getChildAtIndex(0)
 print("panel:", panel.getRoleName(), repr(panel.name), repr(panel.description))
 if panel.getRoleName() != "label" or panel.name != "Tolvo Clock":
@@ -32,6 +34,7 @@ first = panel.description
 if not TIME.match(first):
     fail("the description %r is not the time" % first)
 time.sleep(1.5)
+waiting("the panel's description asked again")
 second = panel.description
 print("asked again:", repr(second))
 if not TIME.match(second) or second == first:
@@ -58,13 +61,16 @@ def press():
     return False
 
 
+waiting("the menu's event on the accessibility bus")
 pyatspi.Registry.registerEventListener(heard, "object", "window", "focus")
 quiet_until = time.time() + 3.5
 GLib.timeout_add(3500, press)
-# A watchdog only: the listener stops as soon as it hears the menu.
-GLib.timeout_add(60000, lambda: pyatspi.Registry.stop())
+# A watchdog only: the listener stops as soon as it hears the menu, which comes
+# well within a second of the key.
+GLib.timeout_add(10000, lambda: pyatspi.Registry.stop())
 pyatspi.Registry.start()
 key("Escape")
+waiting("the clock to end")
 clock.close()
 
 for e in events:

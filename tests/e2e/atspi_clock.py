@@ -3,11 +3,13 @@
 
 """The running clock as assistive technology sees it, over AT-SPI, for the
 accessibility tests. Run by atspi-session.sh, which provides the buses."""
+import atexit
 import os
 import re
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import pyatspi
@@ -16,6 +18,42 @@ import pyatspi
 def fail(message):
     print("FAIL:", message)
     sys.exit(1)
+
+
+# What the test waits for now, for the watchdog's message.
+_waiting = ["the start"]
+_clocks = []
+
+
+def _end_clocks():
+    # A clock left running when the test ends early (a failure, an exception)
+    # would keep the test runner waiting on its output until its time limit.
+    for clock in _clocks:
+        if clock.process.poll() is None:
+            clock.process.kill()
+
+
+atexit.register(_end_clocks)
+
+
+def waiting(what):
+    """Names what the test waits for from now on."""
+    _waiting[0] = what
+
+
+def watchdog(seconds):
+    """Ends the test with what it was waiting for once `seconds` have passed: a call
+    over the accessibility bus to a clock that does not answer blocks for the bus's
+    own timeout, so a wait's deadline alone may come too late for the test runner."""
+    def expire():
+        print("FAIL: still waiting for %s after %d s" % (_waiting[0], seconds), flush=True)
+        for clock in _clocks:
+            clock.process.kill()
+        os._exit(1)
+
+    timer = threading.Timer(seconds, expire)
+    timer.daemon = True
+    timer.start()
 
 
 def key(keys):
@@ -35,14 +73,16 @@ class Clock:
                            QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1")
         environment.update(env)
         self.process = subprocess.Popen([os.environ["TOLVO_BINARY"]], env=environment)
+        _clocks.append(self)
 
     def close(self):
         self.process.terminate()
         self.process.wait(5)
         self.config.cleanup()
 
-    def x_window(self, title, timeout=30):
+    def x_window(self, title, timeout=15):
         """The window manager's id of the clock's window with this title."""
+        waiting("the window '%s'" % title)
         deadline = time.time() + timeout
         while time.time() < deadline:
             for line in subprocess.run(["wmctrl", "-l", "-p"], capture_output=True,
@@ -53,9 +93,10 @@ class Clock:
             time.sleep(0.1)
         fail("no window '%s'" % title)
 
-    def wait_active(self, window_id, timeout=30):
+    def wait_active(self, window_id, timeout=15):
         """Waits until the window manager has made the window active and X gives it
         the keyboard: keys sent before that may go elsewhere."""
+        waiting("window %s to be active" % window_id)
         wanted = int(window_id, 16)
         deadline = time.time() + timeout
         while time.time() < deadline:
@@ -64,8 +105,9 @@ class Clock:
             time.sleep(0.05)
         fail("window %s did not become active" % window_id)
 
-    def wait_menu(self, timeout=30):
+    def wait_menu(self, timeout=15):
         """Waits until the clock's popup menu is mapped: an override-redirect window of its own."""
+        waiting("the clock's menu")
         deadline = time.time() + timeout
         while time.time() < deadline:
             ids = subprocess.run(["xdotool", "search", "--all", "--onlyvisible", "--pid",
@@ -78,8 +120,9 @@ class Clock:
             time.sleep(0.05)
         fail("no menu")
 
-    def wait_gone(self, title, timeout=30):
+    def wait_gone(self, title, timeout=15):
         """Waits until the clock has no window with this title."""
+        waiting("the window '%s' to close" % title)
         deadline = time.time() + timeout
         while time.time() < deadline:
             if not any(len(f) == 5 and int(f[2]) == self.process.pid and f[4] == title
@@ -89,8 +132,9 @@ class Clock:
             time.sleep(0.05)
         fail("window '%s' did not close" % title)
 
-    def accessible_window(self, title, timeout=30):
+    def accessible_window(self, title, timeout=15):
         """The clock's top-level accessible object with this name."""
+        waiting("the window '%s' on the accessibility bus" % title)
         deadline = time.time() + timeout
         while time.time() < deadline:
             desktop = pyatspi.Registry.getDesktop(0)

@@ -7,9 +7,10 @@ them), and their controls laid out as at 96 dpi, in proportion to the dialog (as
 the accessibility bus reports them)."""
 import subprocess
 
-from atspi_clock import Clock, client_size, extents, fail, key, set_screen_dpi
+from atspi_clock import Clock, client_size, extents, fail, key, set_screen_dpi, watchdog
 
 DIALOGS = (("Options", 1), ("About", 2))  # title, place in the clock's menu
+watchdog(75)
 
 
 def look(dpi, **env):

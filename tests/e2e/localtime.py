@@ -8,7 +8,7 @@ import time
 from datetime import datetime, timezone
 from zoneinfo import ZoneInfo
 
-from atspi_clock import Clock, fail
+from atspi_clock import Clock, fail, waiting, watchdog
 
 # C.UTF-8 writes 2:05:09 pm.
 def clock_text(moment, zone):
@@ -17,11 +17,13 @@ def clock_text(moment, zone):
     return "%d:%02d:%02d %s" % (hour, local.minute, local.second, "am" if local.hour < 12 else "pm")
 
 
+watchdog(75)
 for zone in ("Asia/Tokyo", "America/Los_Angeles", "Asia/Kolkata"):
     clock = Clock(TZ=zone)
     try:
         clock.wait_active(clock.x_window("Tolvo Clock"))
         panel = clock.accessible_window("Tolvo Clock").getChildAtIndex(0)
+        waiting("the panel's description in %s" % zone)
         before = time.time()
         shown = panel.description
         after = time.time()

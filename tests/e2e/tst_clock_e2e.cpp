@@ -16,10 +16,12 @@ class TestClockE2E : public QObject
     Q_OBJECT
 private slots:
     void opensAtDefaultBoundsInBlue();
+    void faceChangesEachSecond();
     void storedBoundsAndColourApplied();
     void storedMaximizedRestoresToStoredBounds();
     void moveByAnotherProgramAtMapStands();
     void closingFullScreenKeepsStoredBounds();
+    void fullScreenAtMapStays();
     void rightClickOpensMenuAtPointer();
     void closing_data();
     void closing();
@@ -54,6 +56,19 @@ void TestClockE2E::opensAtDefaultBoundsInBlue()
     QVERIFY2(white > 50, qPrintable(QString::number(white)));
     QVERIFY(run("xprop", {"-id", w->id, "_NET_WM_ICON"}).contains("Icon (32 x 32)"));
     QVERIFY(!config.iniExists());
+}
+
+// Read from the screen: what a screen reader is told is worked out when asked,
+// so only the pixels show a face that stopped.
+void TestClockE2E::faceChangesEachSecond()
+{
+    TempConfig config;
+    Clock clock(config.folder());
+    const auto w = clock.open();
+    QVERIFY(w);
+    QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
+    const QString fault = clock.expectPictureChangesEachSecond(*w, 4);
+    QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
 
 void TestClockE2E::storedBoundsAndColourApplied()
@@ -107,6 +122,43 @@ void TestClockE2E::closingFullScreenKeepsStoredBounds()
     const auto w = next.open();
     QVERIFY(w);
     QTRY_COMPARE(frameOf(*w), QRect(100, 100, 321, 81));
+}
+
+// Made full screen as soon as it maps (a session restoring it, a window-manager
+// rule), while the clock still checks its stored bounds: it stays full screen.
+void TestClockE2E::fullScreenAtMapStays()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\n");
+    Clock clock(config.folder());
+    QVERIFY(clock.start());
+    // Its X window as soon as it exists, mapped or not, then full screen as soon as
+    // the window manager takes the request.
+    QString id;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     id = run("xdotool", {"search", "--pid", QString::number(clock.pid())})
+                              .section(u'\n', 0, 0);
+                     return !id.isEmpty();
+                 },
+                 20000),
+             "no clock window");
+    const auto fullScreen = [&] {
+        return run("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_FULLSCREEN");
+    };
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     run("wmctrl", {"-i", "-r", id, "-b", "add,fullscreen"});
+                     return fullScreen();
+                 },
+                 10000),
+             "the window manager did not make the clock full screen");
+    const QRect screen(QPoint(0, 0), grabScreen().size());
+    QTRY_COMPARE(geometry(id).frame, screen);
+    // Past the time the clock keeps checking its bounds after it shows.
+    QTest::qWait(3500);
+    QVERIFY2(fullScreen(), qPrintable(run("xprop", {"-id", id, "_NET_WM_STATE"})));
+    QCOMPARE(geometry(id).frame, screen);
 }
 
 // A placement rule or a script that moves the clock as soon as it maps: the

@@ -4,6 +4,8 @@
 #include "tests/support/E2E.h"
 #include "tests/support/TempConfig.h"
 
+#include <QDir>
+#include <QFile>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -12,13 +14,16 @@ using namespace E2E;
 // The Options and About dialogs belong to the clock window, as the window manager
 // sees them (openbox on Xvfb): each is transient for the clock, is minimized and
 // restored together with it, offers no maximize, and opens centred on the screen
-// rather than over the clock.
+// rather than over the clock. The error box belongs to the window that raised it
+// and stands over it.
 class TestDialogOwnerE2E : public QObject
 {
     Q_OBJECT
 private slots:
     void dialogBelongsToTheClock_data();
     void dialogBelongsToTheClock();
+    void errorBoxBelongsToItsWindow_data();
+    void errorBoxBelongsToItsWindow();
 };
 
 namespace {
@@ -113,6 +118,76 @@ void TestDialogOwnerE2E::dialogBelongsToTheClock()
     key("alt+F4");
     QVERIFY(clock.waitForExit());
     QCOMPARE(clock.exitCode(), 0);
+}
+
+void TestDialogOwnerE2E::errorBoxBelongsToItsWindow_data()
+{
+    QTest::addColumn<QString>("raisedBy");
+    QTest::newRow("Options, a typed colour") << "Options";
+    QTest::newRow("the clock, a failed save on Exit") << "clock";
+}
+
+void TestDialogOwnerE2E::errorBoxBelongsToItsWindow()
+{
+    QFETCH(QString, raisedBy);
+    TempConfig config;
+    // Away from the screen's middle and its edges, so a box centred on the screen,
+    // or pushed back onto it, is told apart from one over its window.
+    config.writeIni("[Properties]\nLeft=760\nTop=700\nWidth=321\nHeight=81\nSaveOnExit=1\n");
+    Clock clock(config.folder());
+    const auto main = clock.open();
+    QVERIFY(main);
+    QTRY_COMPARE(geometry(main->id).frame.topLeft(), QPoint(760, 700));
+
+    std::optional<Window> owner = main;
+    if (raisedBy == "Options") {
+        owner = clock.openFromMenu(*main, 1, "Options");
+        QVERIFY2(owner, "no Options dialog with the keyboard");
+        // Options opens centred on the screen: moved away, as a user may.
+        run("xdotool", {"windowmove", QString::number(windowNumber(owner->id)), "150", "120"});
+        QTRY_COMPARE(geometry(owner->id).frame.topLeft(), QPoint(150, 120));
+        key("Tab");
+        key("Tab");
+        key("Tab");
+        key("ctrl+a");
+        type("B"); // names no colour
+    } else {
+        // The file turns into a folder: the save on Exit is refused.
+        QVERIFY(QFile::remove(config.folder() + "/Tolvo.ini"));
+        QVERIFY(QDir().mkdir(config.folder() + "/Tolvo.ini"));
+        key("alt+F4");
+    }
+    std::optional<Window> box;
+    QVERIFY2(QTest::qWaitFor([&] { return (box = clock.errorBox(*main)).has_value(); }, 10000),
+             qPrintable("no error box from " + raisedBy));
+    QCOMPARE(transientFor(*box), windowNumber(owner->id));
+
+    // Over its window's middle; the box's title bar may lift it a little.
+    const QRect over = geometry(owner->id).frame;
+    QRect frame;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     frame = geometry(box->id).frame;
+                     return qAbs(frame.center().x() - over.center().x()) <= 4 &&
+                            qAbs(frame.center().y() - over.center().y()) <= 30;
+                 },
+                 5000),
+             qPrintable(QStringLiteral("box at %1,%2 %3x%4, its window at %5,%6 %7x%8")
+                            .arg(frame.x())
+                            .arg(frame.y())
+                            .arg(frame.width())
+                            .arg(frame.height())
+                            .arg(over.x())
+                            .arg(over.y())
+                            .arg(over.width())
+                            .arg(over.height())));
+
+    activate(box->id);
+    QVERIFY(waitForActive(*box));
+    key("Return");
+    QVERIFY2(QTest::qWaitFor([&] { return !clock.errorBox(*main); }, 10000),
+             "the error box did not close");
+    QVERIFY(clock.isRunning());
 }
 
 QTEST_MAIN(TestDialogOwnerE2E)

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QFile>
+#include <QFontDatabase>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -28,6 +29,8 @@ private slots:
     void coloursOutsideTheList_data();
     void coloursOutsideTheList();
     void typingAFaceGoesToTheFirstMatch();
+    void keyboardAndTyping_data();
+    void keyboardAndTyping();
     void unchangedAliasIsKept();
     void onlyExistingFaces_data();
     void onlyExistingFaces();
@@ -45,12 +48,16 @@ private slots:
     void fitsScaledScreens();
 
 private:
+    // The chooser's part of that name. A missing one fails the test with its name
+    // and gives a stand-in, so the test ends at its next check instead of crashing
+    // the rest of the program.
     template <class T> T* part(TFontChooser& c, const char* name)
     {
-        T* w = c.findChild<T*>(QLatin1String(name));
-        if (!w)
-            qFatal("no %s", name);
-        return w;
+        if (T* w = c.findChild<T*>(QLatin1String(name)))
+            return w;
+        QTest::qFail(qPrintable(QStringLiteral("the chooser has no %1").arg(QLatin1String(name))),
+                     __FILE__, __LINE__);
+        return new T(&c);
     }
     void ok(TFontChooser& c) { part<QPushButton>(c, "OkButton")->click(); }
 };
@@ -72,6 +79,13 @@ TChooserFont serif20()
 
 } // namespace
 
+// The list's selected entry, or a text that says there is none.
+QString selectedText(const QListWidget* list)
+{
+    const QListWidgetItem* item = list->currentItem();
+    return item ? item->text() : QStringLiteral("(nothing selected)");
+}
+
 // How many of the image's pixels are of that colour.
 int pixelsOf(const QImage& image, QColor color)
 {
@@ -87,11 +101,10 @@ void TestFontChooser::startsFromTheGivenFont()
     TFontChooser c;
     c.SetFont(serif20());
     QCOMPARE(part<QLineEdit>(c, "FamilyEdit")->text(), QStringLiteral("Liberation Serif"));
-    QCOMPARE(part<QListWidget>(c, "FamilyList")->currentItem()->text(),
-             QStringLiteral("Liberation Serif"));
-    QCOMPARE(part<QListWidget>(c, "StyleList")->currentItem()->text(), QStringLiteral("Regular"));
+    QCOMPARE(selectedText(part<QListWidget>(c, "FamilyList")), QStringLiteral("Liberation Serif"));
+    QCOMPARE(selectedText(part<QListWidget>(c, "StyleList")), QStringLiteral("Regular"));
     QCOMPARE(part<QLineEdit>(c, "SizeEdit")->text(), QStringLiteral("20"));
-    QCOMPARE(part<QListWidget>(c, "SizeList")->currentItem()->text(), QStringLiteral("20"));
+    QCOMPARE(selectedText(part<QListWidget>(c, "SizeList")), QStringLiteral("20"));
     QCOMPARE(part<QComboBox>(c, "ColorBox")->currentText(), QStringLiteral("Red"));
     QVERIFY(part<QCheckBox>(c, "Underline")->isChecked());
     QVERIFY(!part<QCheckBox>(c, "StrikeOut")->isChecked());
@@ -155,10 +168,103 @@ void TestFontChooser::typingAFaceGoesToTheFirstMatch()
     QLineEdit* edit = part<QLineEdit>(c, "FamilyEdit");
     edit->selectAll();
     QTest::keyClicks(edit, QStringLiteral("liberation s"));
-    QCOMPARE(part<QListWidget>(c, "FamilyList")->currentItem()->text(),
-             QStringLiteral("Liberation Sans"));
+    QCOMPARE(selectedText(part<QListWidget>(c, "FamilyList")), QStringLiteral("Liberation Sans"));
     QCOMPARE(edit->text(), QStringLiteral("liberation s"));
     QCOMPARE(part<QLabel>(c, "Sample")->font().family(), QStringLiteral("Liberation Sans"));
+}
+
+void TestFontChooser::keyboardAndTyping_data()
+{
+    QTest::addColumn<QString>("does"); // "key" (with Alt), "type" a face, "show again"
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<QString>("expected"); // the widget with the keyboard, the face, the colour
+
+    QTest::newRow("Alt+F: the face") << "key"
+                                     << "F"
+                                     << "FamilyEdit";
+    QTest::newRow("Alt+Y: the style") << "key"
+                                      << "Y"
+                                      << "StyleList";
+    QTest::newRow("Alt+S: the size") << "key"
+                                     << "S"
+                                     << "SizeEdit";
+    QTest::newRow("Alt+C: the colour") << "key"
+                                       << "C"
+                                       << "ColorBox";
+    QTest::newRow("Alt+R: the script") << "key"
+                                       << "R"
+                                       << "ScriptBox";
+    QTest::newRow("a face's first letters select it") << "type"
+                                                      << "Liberation M"
+                                                      << "Liberation Mono";
+    QTest::newRow("the middle of a face selects none") << "type"
+                                                       << "Mono PS"
+                                                       << "";
+    QTest::newRow("a face that matches none: the standard sizes") << "type"
+                                                                  << "No Such Face"
+                                                                  << "";
+    QTest::newRow("shown again with another colour outside the 16") << "show again"
+                                                                    << "0x00654321"
+                                                                    << "0x00654321";
+}
+
+void TestFontChooser::keyboardAndTyping()
+{
+    QFETCH(QString, does);
+    QFETCH(QString, input);
+    QFETCH(QString, expected);
+    TFontChooser c;
+    TChooserFont f = serif20();
+    if (does == "show again") {
+        f.Color = 0x00123456;
+        c.SetFont(f);
+        c.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&c));
+        QCOMPARE(part<QComboBox>(c, "ColorBox")->currentText(), QStringLiteral("Custom"));
+        c.reject();
+        f.Color = TColor(input.toUInt(nullptr, 16));
+    }
+    c.SetFont(f);
+    c.show();
+    QVERIFY(QTest::qWaitForWindowActive(&c));
+
+    if (does == "key") {
+        // From a widget that no letter names.
+        part<QPushButton>(c, "OkButton")->setFocus();
+        QTRY_COMPARE(QApplication::focusWidget(), part<QPushButton>(c, "OkButton"));
+        QTest::keyClick(QApplication::focusWidget(), input.at(0).toLatin1(), Qt::AltModifier);
+        const QWidget* focus = QApplication::focusWidget();
+        QVERIFY2(focus, "no widget has the keyboard");
+        QCOMPARE(focus->objectName(), expected);
+    } else if (does == "type") {
+        QLineEdit* edit = part<QLineEdit>(c, "FamilyEdit");
+        edit->selectAll();
+        QTest::keyClicks(edit, input);
+        QCOMPARE(edit->text(), input);
+        const QListWidgetItem* face = part<QListWidget>(c, "FamilyList")->currentItem();
+        QCOMPARE(face ? face->text() : QString(), expected);
+        // The sizes of the face selected; of none, the usual sizes to pick from.
+        const QListWidget* sizeList = part<QListWidget>(c, "SizeList");
+        QStringList sizes;
+        for (int i = 0; i < sizeList->count(); ++i)
+            sizes << sizeList->item(i)->text();
+        QList<int> wanted = expected.isEmpty() ? QFontDatabase::standardSizes()
+                                               : QFontDatabase::pointSizes(expected);
+        if (wanted.isEmpty())
+            wanted = QFontDatabase::standardSizes();
+        QStringList wantedText;
+        for (int size : wanted)
+            wantedText << QString::number(size);
+        QCOMPARE(sizes, wantedText);
+    } else {
+        const QComboBox* colors = part<QComboBox>(c, "ColorBox");
+        QCOMPARE(colors->currentText(), QStringLiteral("Custom"));
+        QCOMPARE(colors->count(), 17);
+        QCOMPARE(colors->currentData().toUInt(), expected.toUInt(nullptr, 16));
+        ok(c);
+        QCOMPARE(c.result(), int(QDialog::Accepted));
+        QCOMPARE(c.Font().Color, TColor(expected.toUInt(nullptr, 16)));
+    }
 }
 
 void TestFontChooser::unchangedAliasIsKept()
@@ -170,8 +276,7 @@ void TestFontChooser::unchangedAliasIsKept()
     c.SetFont(f);
     c.show();
     QCOMPARE(part<QLineEdit>(c, "FamilyEdit")->text(), QStringLiteral("Times New Roman"));
-    QCOMPARE(part<QListWidget>(c, "FamilyList")->currentItem()->text(),
-             QStringLiteral("Liberation Serif"));
+    QCOMPARE(selectedText(part<QListWidget>(c, "FamilyList")), QStringLiteral("Liberation Serif"));
     ok(c);
     QCOMPARE(c.result(), int(QDialog::Accepted));
     QCOMPARE(c.Font().Name, QStringLiteral("Times New Roman"));
@@ -312,12 +417,12 @@ void TestFontChooser::okGivesEveryChoice()
     bool sampleBold = false;
     ModalWatcher<TFontChooser> watcher([&](TFontChooser* chooser) {
         auto* families = part<QListWidget>(*chooser, "FamilyList");
-        families->setCurrentItem(families->findItems("DejaVu Sans", Qt::MatchExactly).first());
+        families->setCurrentItem(families->findItems("DejaVu Sans", Qt::MatchExactly).value(0));
         familyEdit = part<QLineEdit>(*chooser, "FamilyEdit")->text();
         auto* styles = part<QListWidget>(*chooser, "StyleList");
-        styles->setCurrentItem(styles->findItems("Bold", Qt::MatchExactly).first());
+        styles->setCurrentItem(styles->findItems("Bold", Qt::MatchExactly).value(0));
         auto* sizes = part<QListWidget>(*chooser, "SizeList");
-        sizes->setCurrentItem(sizes->findItems("48", Qt::MatchExactly).first());
+        sizes->setCurrentItem(sizes->findItems("48", Qt::MatchExactly).value(0));
         sizeEdit = part<QLineEdit>(*chooser, "SizeEdit")->text();
         part<QCheckBox>(*chooser, "StrikeOut")->setChecked(true);
         part<QComboBox>(*chooser, "ColorBox")->setCurrentIndex(12);
@@ -392,7 +497,7 @@ void TestFontChooser::stylesStartFromTheDrawnFace()
     c.SetFont(f);
     c.show();
     auto* families = part<QListWidget>(c, "FamilyList");
-    families->setCurrentItem(families->findItems(family, Qt::MatchExactly).first());
+    families->setCurrentItem(families->findItems(family, Qt::MatchExactly).value(0));
     QCOMPARE(listed(list), styles);
     QVERIFY(list->currentItem());
     QCOMPARE(list->currentItem()->text(), styles.first());

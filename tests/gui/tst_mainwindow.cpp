@@ -57,6 +57,13 @@ void activate(QWidget& w)
     QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
+// The clock panel's caption, or a text that says the clock has no panel.
+QString captionOf(const TfrmMain& w)
+{
+    const auto* panel = w.findChild<TPanel*>("Panel1");
+    return panel ? panel->Caption() : QStringLiteral("(no Panel1 on the clock)");
+}
+
 } // namespace
 
 void TestMainWindow::init()
@@ -91,7 +98,9 @@ void TestMainWindow::defaultWindow()
             !panel->font().strikeOut());
     QCOMPARE(w.pos(), QPoint(1, 1));
     QCOMPARE(w.frameGeometry().size(), QSize(321, 81));
-    QVERIFY(w.findChild<TSecondTimer*>("Timer1")->isActive());
+    auto* timer = w.findChild<TSecondTimer*>("Timer1");
+    QVERIFY2(timer, "no Timer1 on the clock");
+    QVERIFY(timer->isActive());
 
     auto* menu = w.findChild<QMenu*>("PopupMenu1");
     QVERIFY(menu);
@@ -113,6 +122,7 @@ void TestMainWindow::firstActivationFillsTheTextOnce()
     TfrmMain w;
     activate(w);
     auto* panel = w.findChild<TPanel*>("Panel1");
+    QVERIFY2(panel, "no Panel1 on the clock");
     QCOMPARE(panel->Caption(), QString("2:05:09 pm"));
     QVERIFY(FirstActivationDone);
 
@@ -130,6 +140,7 @@ void TestMainWindow::ticksReadTheClock()
     TfrmMain w;
     activate(w);
     auto* panel = w.findChild<TPanel*>("Panel1");
+    QVERIFY2(panel, "no Panel1 on the clock");
     QCOMPARE(clock.wakeDeadline(), At140509.addSecs(1).toMSecsSinceEpoch());
 
     clock.advance(599);
@@ -154,6 +165,7 @@ void TestMainWindow::localeChangeRebuildsTheFormat()
     TfrmMain w;
     activate(w);
     auto* panel = w.findChild<TPanel*>("Panel1");
+    QVERIFY2(panel, "no Panel1 on the clock");
     QCOMPARE(panel->Caption(), QString("2:05:09 pm"));
 
     qputenv("LC_TIME", "de_DE.UTF-8");
@@ -250,7 +262,7 @@ void TestMainWindow::failedSaveKeepsTheWindowOpen()
 
     // The clock runs on, and every later close tries again.
     clock.advance(1000);
-    QCOMPARE(w.findChild<TPanel*>("Panel1")->Caption(), QString("2:05:10 pm"));
+    QCOMPARE(captionOf(w), QString("2:05:10 pm"));
     QVERIFY(!w.close());
     QCOMPARE(reported_.size(), 2);
 
@@ -278,6 +290,8 @@ void TestMainWindow::failedCloseThrowsNothingIntoQt()
     TfrmMain w;
     activate(w);
     const QByteArray good = qgetenv("XDG_CONFIG_HOME");
+    auto* exit = w.findChild<QAction*>("Exit1");
+    QVERIFY2(exit, "no Exit1 in the clock's menu");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.iniPath()));
 
     bool thrown = false;
@@ -286,7 +300,7 @@ void TestMainWindow::failedCloseThrowsNothingIntoQt()
         if (how == "close event")
             static_cast<QObject&>(w).event(&close);
         else
-            w.findChild<QAction*>("Exit1")->trigger();
+            exit->trigger();
     } catch (...) {
         thrown = true;
     }
@@ -298,7 +312,7 @@ void TestMainWindow::failedCloseThrowsNothingIntoQt()
     QCOMPARE(reported_.size(), 1);
     QCOMPARE(reported_[0].text, QString("Unable to write to Tolvo.ini."));
     clock.advance(1000);
-    QCOMPARE(w.findChild<TPanel*>("Panel1")->Caption(), QString("2:05:10 pm"));
+    QCOMPARE(captionOf(w), QString("2:05:10 pm"));
 }
 
 void TestMainWindow::saveWhileMaximizedAndMinimized()
@@ -422,7 +436,7 @@ void TestMainWindow::extremeBoundsStillOpen()
     TfrmMain w;
     activate(w);
     QTRY_COMPARE(w.frameGeometry(), frame);
-    QCOMPARE(w.findChild<TPanel*>("Panel1")->Caption(), QString("2:05:09 pm"));
+    QCOMPARE(captionOf(w), QString("2:05:09 pm"));
 }
 
 TOLVO_TEST_MAIN(TestMainWindow)

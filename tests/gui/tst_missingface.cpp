@@ -106,11 +106,14 @@ void TestMissingFace::chooser()
             edit->selectAll();
             QTest::keyClicks(edit, QStringLiteral("Tolvo Other Missing Face"));
         } else if (action == QLatin1String("pick")) {
+            const auto drawn = list->findItems(drawnInstead(), Qt::MatchExactly);
+            QVERIFY2(!drawn.isEmpty(), "the face drawn instead is not listed");
             list->setCurrentItem(nullptr);
-            list->setCurrentItem(list->findItems(drawnInstead(), Qt::MatchExactly).first());
+            list->setCurrentItem(drawn.first());
         }
         auto* ok = shown->findChild<QPushButton*>(QStringLiteral("OkButton"));
         auto* cancelButton = shown->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+        QVERIFY2(ok && cancelButton, "the chooser lacks OkButton or CancelButton");
         if (!cancel)
             ok->click();
         // A refused face leaves the chooser open until the user gives up.
@@ -143,9 +146,12 @@ void TestMissingFace::throughTheOptionsDialog()
         box->accept();
     });
     ModalWatcher<TFontChooser> user([](TFontChooser* shown) {
-        shown->findChild<QPushButton*>(QStringLiteral("OkButton"))->click();
+        auto* ok = shown->findChild<QPushButton*>(QStringLiteral("OkButton"));
+        auto* cancelButton = shown->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+        QVERIFY2(ok && cancelButton, "the chooser lacks OkButton or CancelButton");
+        ok->click();
         if (shown->isVisible())
-            shown->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+            cancelButton->click();
     });
     options.Button2->click();
     QCOMPARE(user.seen(), 1);
@@ -189,11 +195,14 @@ void TestMissingFace::emptyFace()
     QString selected;
     ModalWatcher<TFontChooser> user([&](TFontChooser* shown) {
         const auto* list = shown->findChild<QListWidget*>(QStringLiteral("FamilyList"));
+        QVERIFY2(list, "the chooser has no FamilyList");
         selected = list->currentItem() ? list->currentItem()->text() : QString();
-        shown->findChild<QPushButton*>(QString::fromLatin1(cancel ? "CancelButton" : "OkButton"))
-            ->click();
+        auto* ok = shown->findChild<QPushButton*>(QStringLiteral("OkButton"));
+        auto* cancelButton = shown->findChild<QPushButton*>(QStringLiteral("CancelButton"));
+        QVERIFY2(ok && cancelButton, "the chooser lacks OkButton or CancelButton");
+        (cancel ? cancelButton : ok)->click();
         if (shown->isVisible())
-            shown->findChild<QPushButton*>(QStringLiteral("CancelButton"))->click();
+            cancelButton->click();
     });
     options.Button2->click();
     QCOMPARE(user.seen(), 1);
@@ -219,7 +228,9 @@ void TestMissingFace::sampleOnTheClocksBackground()
     QVERIFY(QTest::qWaitForWindowExposed(&options));
     QImage sample;
     ModalWatcher<TFontChooser> user([&](TFontChooser* shown) {
-        sample = shown->findChild<QLabel*>(QStringLiteral("Sample"))->grab().toImage();
+        auto* label = shown->findChild<QLabel*>(QStringLiteral("Sample"));
+        QVERIFY2(label, "the chooser has no Sample");
+        sample = label->grab().toImage();
         shown->reject();
     });
     options.Button2->click();

@@ -554,10 +554,16 @@ void TestOptions::cancelledChooserTakesTheStartingFont()
     f->main.SetPanelFontColor(clBtnFace);
     showDialog();
     ModalWatcher<TFontChooser> watcher([](TFontChooser* c) {
-        c->findChild<QListWidget*>("FamilyList")->setCurrentRow(0);
-        c->findChild<QLineEdit*>("SizeEdit")->setText(QStringLiteral("30"));
-        c->findChild<QComboBox*>("ColorBox")->setCurrentIndex(9);
-        c->findChild<QPushButton*>("CancelButton")->click();
+        auto* families = c->findChild<QListWidget*>("FamilyList");
+        auto* size = c->findChild<QLineEdit*>("SizeEdit");
+        auto* colors = c->findChild<QComboBox*>("ColorBox");
+        auto* cancel = c->findChild<QPushButton*>("CancelButton");
+        QVERIFY2(families && size && colors && cancel,
+                 "the chooser lacks FamilyList, SizeEdit, ColorBox or CancelButton");
+        families->setCurrentRow(0);
+        size->setText(QStringLiteral("30"));
+        colors->setCurrentIndex(9);
+        cancel->click();
     });
     dlg().Button2->click();
     QCOMPARE(watcher.seen(), 1);
@@ -575,16 +581,26 @@ void TestOptions::boldChoiceTakesOnlyFaceSizeAndColour()
     showDialog();
     ModalWatcher<TFontChooser> watcher([](TFontChooser* c) {
         auto* families = c->findChild<QListWidget*>("FamilyList");
-        families->setCurrentItem(families->findItems("DejaVu Sans", Qt::MatchExactly).first());
         auto* styles = c->findChild<QListWidget*>("StyleList");
-        styles->setCurrentItem(styles->findItems("Bold", Qt::MatchExactly).first());
         auto* size = c->findChild<QLineEdit*>("SizeEdit");
+        auto* underline = c->findChild<QCheckBox*>("Underline");
+        auto* strikeOut = c->findChild<QCheckBox*>("StrikeOut");
+        auto* colors = c->findChild<QComboBox*>("ColorBox");
+        auto* ok = c->findChild<QPushButton*>("OkButton");
+        QVERIFY2(families && styles && size && underline && strikeOut && colors && ok,
+                 "the chooser lacks one of its lists, boxes or buttons");
+        const auto dejaVu = families->findItems("DejaVu Sans", Qt::MatchExactly);
+        QVERIFY2(!dejaVu.isEmpty(), "no DejaVu Sans in the chooser");
+        families->setCurrentItem(dejaVu.first());
+        const auto bold = styles->findItems("Bold", Qt::MatchExactly);
+        QVERIFY2(!bold.isEmpty(), "no Bold style for DejaVu Sans");
+        styles->setCurrentItem(bold.first());
         size->selectAll();
         QTest::keyClicks(size, "30");
-        c->findChild<QCheckBox*>("Underline")->setChecked(true);
-        c->findChild<QCheckBox*>("StrikeOut")->setChecked(true);
-        c->findChild<QComboBox*>("ColorBox")->setCurrentIndex(9);
-        c->findChild<QPushButton*>("OkButton")->click();
+        underline->setChecked(true);
+        strikeOut->setChecked(true);
+        colors->setCurrentIndex(9);
+        ok->click();
     });
     dlg().Button2->click();
     QCOMPARE(watcher.seen(), 1);

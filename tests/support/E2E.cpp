@@ -314,6 +314,50 @@ std::optional<Window> Clock::errorBox(const Window& main) const
     return std::nullopt;
 }
 
+QString Clock::expectPictureChangesEachSecond(const Window& main, int seconds) const
+{
+    const QRect area = panelInside(main);
+    if (area.isEmpty())
+        return QStringLiteral("the clock window has no inside on the screen");
+    QScreen* screen = QGuiApplication::primaryScreen();
+    // Straight from the X server, the window's part of the screen alone.
+    const auto picture = [&] {
+        return screen->grabWindow(0, area.x(), area.y(), area.width(), area.height()).toImage();
+    };
+    // A second, and what a grab and a redraw on a busy machine may add to it.
+    constexpr qint64 Allowed = 1400;
+    QElapsedTimer watch;
+    watch.start();
+    QImage shown = picture();
+    QList<qint64> changes;
+    const auto seen = [&] {
+        QStringList at;
+        for (qint64 ms : changes)
+            at << QString::number(ms);
+        return QStringLiteral("changes at %1 ms of %2 s watched")
+            .arg(at.isEmpty() ? QStringLiteral("no") : at.join(u' '))
+            .arg(seconds);
+    };
+    while (watch.elapsed() < qint64(seconds) * 1000) {
+        QThread::msleep(40);
+        if (!isRunning())
+            return QStringLiteral("the clock exited while watched; ") + seen();
+        const QImage now = picture();
+        const qint64 t = watch.elapsed();
+        if (now != shown) {
+            changes << t;
+            shown = now;
+        }
+        const qint64 since = changes.isEmpty() ? 0 : changes.last();
+        if (t - since > Allowed)
+            return QStringLiteral("the picture stood still from %1 ms to %2 ms; ")
+                       .arg(since)
+                       .arg(t) +
+                   seen();
+    }
+    return {};
+}
+
 bool Clock::waitForExit(int timeoutMs)
 {
     return process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);

@@ -114,6 +114,11 @@ public:
     std::optional<Window> openFromMenu(const Window& main, int item, const QString& title) const;
     // Its error box, if one is open: its other window with the clock's own title.
     std::optional<Window> errorBox(const Window& main) const;
+    // Watches the panel of its window on the X screen for `seconds` seconds: its
+    // picture must change within each second, as the time does. What the screen
+    // shows, not what the clock says it shows: a face that stopped redrawing still
+    // tells a screen reader the right time. Empty when it did, else what was seen.
+    [[nodiscard]] QString expectPictureChangesEachSecond(const Window& main, int seconds) const;
     bool waitForExit(int timeoutMs = 20000);
     int exitCode() const { return process_.exitCode(); }
     void signal(int sig);

@@ -8,6 +8,7 @@
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QProcess>
@@ -187,7 +188,9 @@ void TestSaveKill::twoCopiesAtOnce()
     QVERIFY(a.waitForBytesWritten() && b.waitForBytesWritten());
 
     int reads = 0, sawA = 0, sawB = 0;
+    const QDeadlineTimer deadline(30000);
     while (a.state() != QProcess::NotRunning || b.state() != QProcess::NotRunning) {
+        QVERIFY2(!deadline.hasExpired(), "the two copies' 300 saves each not done within 30 s");
         const QByteArray file = config.readIni();
         QVERIFY2(file == fileA_ || file == fileB_, file.constData());
         ++reads;

@@ -6,10 +6,18 @@
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/TestMain.h"
 
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
 #include <QtTest>
 
+#include <cerrno>
+#include <cstring>
 #include <ctime>
 #include <functional>
+#include <limits>
+#include <sys/timerfd.h>
+#include <unistd.h>
 
 // The tick: when it wakes, what it does when it wakes early or the clock is set,
 // and the system's sources it wakes by.
@@ -34,6 +42,8 @@ private slots:
     void systemSources();
     void wakeNeverBeforeTheSecond_data();
     void wakeNeverBeforeTheSecond();
+    void timerFdHearsTheClockSet_data();
+    void timerFdHearsTheClockSet();
 };
 
 namespace {
@@ -55,6 +65,61 @@ public:
 private:
     std::function<void(TTimeSource::Wake)> woken_;
 };
+
+qint64 nanoseconds(const timespec& t)
+{
+    return qint64(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
+
+// CLOCK_REALTIME less CLOCK_MONOTONIC: it moves when the clock is set, and
+// otherwise only by a time service's slewing, at most half a millisecond a second.
+struct ClockOffset
+{
+    qint64 ns = 0;
+    qint64 uncertainty = std::numeric_limits<qint64>::max();
+    qint64 monotonic = 0;
+};
+
+ClockOffset clockOffset()
+{
+    ClockOffset best;
+    for (int i = 0; i < 5; ++i) {
+        timespec a{}, r{}, b{};
+        clock_gettime(CLOCK_MONOTONIC, &a);
+        clock_gettime(CLOCK_REALTIME, &r);
+        clock_gettime(CLOCK_MONOTONIC, &b);
+        const qint64 half = (nanoseconds(b) - nanoseconds(a)) / 2 + 1;
+        if (half < best.uncertainty)
+            best = {nanoseconds(r) - nanoseconds(a) - half, half, nanoseconds(a)};
+    }
+    return best;
+}
+
+// How far the clock was set between two readings; 0 when reading and slewing
+// explain the difference.
+qint64 clockSetBetween(const ClockOffset& before, const ClockOffset& after)
+{
+    const qint64 moved = after.ns - before.ns;
+    const qint64 slewed = (after.monotonic - before.monotonic) / 2000;
+    const qint64 slack = before.uncertainty + after.uncertainty + slewed + 20000;
+    return qAbs(moved) > slack ? moved : 0;
+}
+
+// The process's timerfds, by descriptor.
+QList<int> timerFds()
+{
+    QList<int> fds;
+    const QDir dir(QStringLiteral("/proc/self/fd"));
+    for (const QString& name :
+         dir.entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)) {
+        char target[256] = {};
+        const QByteArray path = QFile::encodeName(dir.filePath(name));
+        const ssize_t n = ::readlink(path.constData(), target, sizeof target - 1);
+        if (n > 0 && std::strcmp(target, "anon_inode:[timerfd]") == 0)
+            fds << name.toInt();
+    }
+    return fds;
+}
 
 } // namespace
 
@@ -299,7 +364,10 @@ void TestSecondTimer::wakeNeverBeforeTheSecond_data()
 // The real clock, read in nanoseconds at each wake, asked for whole seconds as the
 // second timer asks: a wake before its second would show the old second again,
 // and one a whole second late would skip a second. How late each comes is
-// measured by the benchmark.
+// measured by the benchmark. The machine's clock may be set meanwhile (a time
+// service, a host stepping its guest): a wake that the clock's offset from the
+// monotonic clock explains asks again for the second after it; a ClockSet or a
+// wrong instant without one fails.
 void TestSecondTimer::wakeNeverBeforeTheSecond()
 {
     QFETCH(bool, timerFd);
@@ -310,25 +378,120 @@ void TestSecondTimer::wakeNeverBeforeTheSecond()
     qint64 second = NextSecondBoundary(source->NowMSecs());
     std::optional<TTimeSource::Wake> woken;
     timespec at{};
+    ClockOffset offsetAt;
     FunctionWaiter waiter([&](TTimeSource::Wake why) {
         clock_gettime(CLOCK_REALTIME, &at);
+        offsetAt = clockOffset();
         woken = why;
     });
+    constexpr int MostSets = 3;
     for (int step : steps) {
         second += 1000 * (step - 1);
-        woken.reset();
-        source->WakeAt(second, waiter);
-        QTRY_VERIFY_WITH_TIMEOUT(woken.has_value(), 1000 * step + 2000);
-        QCOMPARE(*woken, TTimeSource::Wake::Deadline);
-        const qint64 atNs = qint64(at.tv_sec) * 1000000000 + at.tv_nsec;
-        QVERIFY2(atNs >= second * 1000000,
-                 qPrintable(
-                     QStringLiteral("woke %1 ns before the second").arg(second * 1000000 - atNs)));
-        QVERIFY2(
-            atNs < (second + 1000) * 1000000,
-            qPrintable(QStringLiteral("woke %1 ns after the second").arg(atNs - second * 1000000)));
+        for (int sets = 0;; ++sets) {
+            woken.reset();
+            const ClockOffset before = clockOffset();
+            source->WakeAt(second, waiter);
+            const int wait = 1000 * step + 2000;
+            QVERIFY2(QTest::qWaitFor([&] { return woken.has_value(); }, wait),
+                     qPrintable(QStringLiteral("no wake within %1 ms for the second %2")
+                                    .arg(wait)
+                                    .arg(second)));
+            const qint64 atNs = nanoseconds(at);
+            QString fault;
+            if (*woken != TTimeSource::Wake::Deadline)
+                fault = QStringLiteral("woke with ClockSet");
+            else if (atNs < second * 1000000)
+                fault = QStringLiteral("woke %1 ns before the second").arg(second * 1000000 - atNs);
+            else if (atNs >= (second + 1000) * 1000000)
+                fault = QStringLiteral("woke %1 ns after the second").arg(atNs - second * 1000000);
+            if (fault.isEmpty())
+                break;
+            const qint64 set = clockSetBetween(before, offsetAt);
+            QVERIFY2(set != 0,
+                     qPrintable(fault + QStringLiteral(", and the clock was not set (its offset "
+                                                       "from the monotonic clock moved %1 ns)")
+                                            .arg(offsetAt.ns - before.ns)));
+            if (sets == MostSets)
+                QSKIP("the machine's clock was set at each of four tries");
+            qInfo("%s: the clock was set by %lld ns meanwhile; asked again", qPrintable(fault),
+                  set);
+            second = NextSecondBoundary(source->NowMSecs()) + 1000 * (step - 1);
+        }
         second += 1000;
     }
+}
+
+void TestSecondTimer::timerFdHearsTheClockSet_data()
+{
+    QTest::addColumn<QString>("check");
+    QTest::addColumn<qint64>("ahead"); // of the next second, ms
+    // What the kernel was asked, as it shows it: no privilege needed.
+    QTest::newRow("the kernel's flags, a whole second") << "flags" << qint64(0);
+    QTest::newRow("the kernel's flags, inside a second") << "flags" << qint64(1250);
+    // The clock itself set back: only where setting it harms nobody.
+    QTest::newRow("the clock set back") << "set" << qint64(10000);
+}
+
+// Armed on an absolute instant of the real-time clock and told when the clock is
+// set, so a clock set back refreshes at once rather than at the old instant.
+void TestSecondTimer::timerFdHearsTheClockSet()
+{
+    QFETCH(QString, check);
+    QFETCH(qint64, ahead);
+    if (check == "set" && qEnvironmentVariable("TOLVO_TEST_SETS_CLOCK") != QLatin1String("1"))
+        QSKIP("setting the clock would set it for every program on this machine; "
+              "TOLVO_TEST_SETS_CLOCK=1 lets the test do it where nobody else runs");
+    if (!QFileInfo::exists(QStringLiteral("/proc/self/fdinfo")))
+        QSKIP("no /proc here to find the timer and read its flags");
+    const QList<int> before = timerFds();
+    const std::unique_ptr<TTimeSource> source = CreateTimerFdTimeSource();
+    if (!source)
+        QSKIP("this kernel has no timerfd");
+    QList<int> made = timerFds();
+    for (int fd : before)
+        made.removeAll(fd);
+    QVERIFY2(made.size() == 1, qPrintable(QStringLiteral("%1 new timerfds").arg(made.size())));
+
+    std::optional<TTimeSource::Wake> woken;
+    QElapsedTimer since;
+    qint64 wokenAfter = -1;
+    FunctionWaiter waiter([&](TTimeSource::Wake why) {
+        wokenAfter = since.isValid() ? since.elapsed() : -1;
+        woken = why;
+    });
+    const qint64 instant = NextSecondBoundary(source->NowMSecs()) + ahead;
+    source->WakeAt(instant, waiter);
+
+    if (check == "flags") {
+        QFile info(QStringLiteral("/proc/self/fdinfo/%1").arg(made.first()));
+        QVERIFY2(info.open(QIODevice::ReadOnly), qPrintable(info.errorString()));
+        const QString text = QString::fromLatin1(info.readAll());
+        const QRegularExpressionMatch flags =
+            QRegularExpression(QStringLiteral("settime flags:\\s*(\\d+)")).match(text);
+        QVERIFY2(flags.hasMatch(), qPrintable(text));
+        bool ok = false;
+        const int value = flags.captured(1).toInt(&ok, 8);
+        QVERIFY2(ok, qPrintable(text));
+        QVERIFY2(value & TFD_TIMER_ABSTIME, qPrintable("not an absolute instant: " + text));
+        QVERIFY2(value & TFD_TIMER_CANCEL_ON_SET,
+                 qPrintable("not cancelled when the clock is set: " + text));
+        QVERIFY2(text.contains(QRegularExpression(QStringLiteral("clockid:\\s*0\\n"))),
+                 qPrintable("not the real-time clock: " + text));
+        QVERIFY(!woken);
+        return;
+    }
+
+    // Set to the time it reads: back by the moment between the two calls.
+    timespec now{};
+    clock_gettime(CLOCK_REALTIME, &now);
+    since.start();
+    if (clock_settime(CLOCK_REALTIME, &now) != 0)
+        QSKIP(qPrintable(QStringLiteral("may not set the clock here: %1")
+                             .arg(QString::fromLocal8Bit(std::strerror(errno)))));
+    QVERIFY2(QTest::qWaitFor([&] { return woken.has_value(); }, 2000),
+             "no wake within 2 s of the clock being set");
+    QCOMPARE(*woken, TTimeSource::Wake::ClockSet);
+    QVERIFY2(wokenAfter < 100, qPrintable(QStringLiteral("woke %1 ms after").arg(wokenAfter)));
 }
 
 TOLVO_TEST_MAIN(TestSecondTimer)
