@@ -1,8 +1,9 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "app/Desktop.h"
+#include "app/DisplayPlatform.h"
 #include "app/Main.h"
+#include "app/ScreenScaling.h"
 #include "dialogs/About.h"
 #include "dialogs/DialogForm.h"
 #include "dialogs/Options.h"

@@ -4,8 +4,9 @@
 #include "app/Main.h"
 #include "platform/values/EachSecond.h"
 
-#include "app/Desktop.h"
 #include "app/NormalBounds.h"
+#include "app/OnScreenPlace.h"
+#include "app/PanelAccessibility.h"
 #include "dialogs/About.h"
 #include "dialogs/Options.h"
 #include "platform/system/FileReplace.h"

@@ -21,8 +21,6 @@
 
 namespace {
 
-TClockWindow* clockWindow = nullptr;
-
 // The clock window's present answer for a key, read when a save comes to it.
 using IntReading = int (*)(const TClockWindow&);
 using BoolReading = std::optional<bool> (*)(const TClockWindow&); // nothing: cannot tell
@@ -178,9 +176,9 @@ bool saveKey(TIniFile& ini, const SettingKey& k)
     case From::Default:
         return ini.WriteString(section, name, text(std::get<const char*>(k.def)));
     case From::Window:
-        return ini.WriteInteger(section, name, std::get<IntReading>(k.reading)(*clockWindow));
+        return ini.WriteInteger(section, name, std::get<IntReading>(k.reading)(*ClockWindow()));
     case From::WindowIntoRecord:
-        if (const std::optional<bool> now = std::get<BoolReading>(k.reading)(*clockWindow))
+        if (const std::optional<bool> now = std::get<BoolReading>(k.reading)(*ClockWindow()))
             fieldOf<bool>(Settings, k) = *now;
         break;
     case From::Record:
@@ -217,7 +215,7 @@ void saveSettings(std::optional<std::chrono::milliseconds> within)
     for (const SettingKey& k : Keys) {
         if (k.when == When::WhileNormal) {
             if (!normal)
-                normal = clockWindow->WindowState() == TWindowState::Normal;
+                normal = ClockWindow()->WindowState() == TWindowState::Normal;
             if (!*normal)
                 continue;
         }
@@ -243,16 +241,6 @@ TSettings::TSettings()
 }
 
 TSettings Settings;
-
-TClockWindow* ClockWindow()
-{
-    return clockWindow;
-}
-
-void SetClockWindow(TClockWindow* window)
-{
-    clockWindow = window;
-}
 
 QList<TSettingKeyText> SettingKeyTexts()
 {
@@ -353,7 +341,7 @@ void SaveSettings(std::chrono::milliseconds within)
 
 void ApplySettings()
 {
-    TClockWindow& w = *clockWindow;
+    TClockWindow& w = *ClockWindow();
     w.SetTop(Settings.Top);
     w.SetLeft(Settings.Left);
     w.SetHeight(Settings.Height);

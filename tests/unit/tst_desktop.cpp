@@ -1,7 +1,8 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
-#include "app/Desktop.h"
+#include "app/DisplayPlatform.h"
+#include "app/OnScreenPlace.h"
 
 #include <QtTest>
 
