@@ -68,8 +68,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
     Timer1->setObjectName(QStringLiteral("Timer1"));
     Timer1->OnTimer = [this] { Timer1Timer(); };
     visibility_ = new TWindowVisibility(this);
-    connect(visibility_, &TWindowVisibility::Revealed, this,
-            GuardedSlot([this] { Timer1Timer(); }));
+    connect(visibility_, &TWindowVisibility::Revealed, this, GuardedSlot([this] { revealed(); }));
     bounds_ = new TNormalBounds(this);
 
     timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
@@ -110,11 +109,21 @@ void TfrmMain::FormClose(QCloseEvent* event)
 
 TOLVO_EACH_SECOND void TfrmMain::Timer1Timer()
 {
-    // Nobody sees a minimized or covered clock: nothing to draw until it is seen
-    // again, when Revealed brings it up to date at once.
-    if (visibility_->Unseen())
+    // Nobody sees a minimized or covered clock: the timer sleeps, so the clock
+    // wakes not at all until it is seen again, when Revealed starts it.
+    if (visibility_->Unseen()) {
+        Timer1->stop();
         return;
+    }
     Panel1->SetCaption(timeTextNow());
+}
+
+void TfrmMain::revealed()
+{
+    // The current second at once, then each one after it.
+    if (!Timer1->isActive())
+        Timer1->start();
+    Timer1Timer();
 }
 
 void TfrmMain::Exit1Click()

@@ -76,6 +76,8 @@ private:
     void openMenu(QContextMenuEvent* event);
     void moveOntoScreen();
     void applyPanelFont();
+    // Seen again after nobody could see the window: the timer runs again.
+    void revealed();
     // The time of the current moment as the locale writes it, in timeText_.
     QStringView timeTextNow() const;
 
