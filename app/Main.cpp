@@ -66,7 +66,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
 
     Timer1 = new TSecondTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->OnTimer = [this] { Timer1Timer(); };
+    Timer1->SetListener(this);
     visibility_ = new TWindowVisibility(this);
     connect(visibility_, &TWindowVisibility::Revealed, this, GuardedSlot([this] { revealed(); }));
     bounds_ = new TNormalBounds(this);
@@ -116,6 +116,11 @@ TOLVO_EACH_SECOND void TfrmMain::Timer1Timer()
         return;
     }
     Panel1->SetCaption(timeTextNow());
+}
+
+TOLVO_EACH_SECOND void TfrmMain::OnTimer(TSecondTimer&)
+{
+    Timer1Timer();
 }
 
 void TfrmMain::revealed()

@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "platform/system/SecondTimer.h"
 #include "platform/values/TimeText.h"
 #include "settings/ClockWindow.h"
 
@@ -12,12 +13,11 @@ class QAction;
 class QMenu;
 class QTimer;
 class TPanel;
-class TSecondTimer;
 class TNormalBounds;
 class TWindowVisibility;
 
 // The clock window: one panel with the time, a context menu, a second timer.
-class TfrmMain : public QWidget, public TClockWindow
+class TfrmMain : public QWidget, public TClockWindow, private TSecondTimer::Listener
 {
     Q_OBJECT
 public:
@@ -73,6 +73,8 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // TSecondTimer::Listener: Timer1's firing.
+    void OnTimer(TSecondTimer& timer) override;
     void openMenu(QContextMenuEvent* event);
     void moveOntoScreen();
     void applyPanelFont();

@@ -11,7 +11,9 @@
 #include <QPen>
 #include <QWidget>
 
+class QBackingStore;
 class QPainter;
+class QWindow;
 
 #include <array>
 #include <vector>
@@ -68,12 +70,17 @@ protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     using Piece = TCaptionLayout::Piece;
 
     void paint(QPainter& p, const QRect& dirty);
     bool drawStraight(const QRect& changed);
+    bool findTarget();
+    void forgetTarget();
     void paintStraight(QPaintDevice& device, const QRect& changed, const QPoint& offset);
     bool copyPicture(QImage& store, const QRect& changed, const QPoint& offset);
     void forgetPictures();
@@ -94,6 +101,19 @@ private:
     Bevel inner_ = Bevel::None;
     Drawn lastDrawn_ = Drawn::Nothing;
     Drawn mostDirect_ = Drawn::KeptPicture;
+
+    // Where the straight drawing goes: found once, kept until the window's size,
+    // mapping, native window or screen changes, so a tick asks Qt for none of it.
+    struct Target
+    {
+        QWidget* top = nullptr;
+        QWindow* shown = nullptr;
+        QBackingStore* store = nullptr;
+        QPoint offset; // the panel's place in the window
+    };
+    Target target_;
+    // As the native window's expose events last told.
+    bool targetExposed_ = false;
 
     // A picture of a changed part of the caption as it was drawn, in the backing
     // store's format and pixels, for the next time the part changes in this way.
