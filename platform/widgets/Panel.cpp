@@ -3,6 +3,7 @@
 
 #include "platform/widgets/Panel.h"
 #include "platform/values/EachSecond.h"
+#include "platform/widgets/WindowPut.h"
 
 #include <QBackingStore>
 #include <QEvent>
@@ -19,6 +20,8 @@ TPanel::TPanel(QWidget* parent) : QWidget(parent)
     layout_.SetFont(font());
     updateColours();
 }
+
+TPanel::~TPanel() = default;
 
 void TPanel::SetBevels(Bevel outer, Bevel inner)
 {
@@ -145,9 +148,28 @@ TOLVO_EACH_SECOND bool TPanel::drawStraight(const QRect& changed)
                         copyPicture(*static_cast<QImage*>(device), changed, offset);
     if (!copied)
         paintStraight(*device, changed, offset);
+    // Drawn between begin and end, so the store's own copy on the server is
+    // brought up to date from the image before Qt next shows any of it.
+    const bool put = copied && putCopied(*static_cast<QImage*>(device), changed);
     store->endPaint();
-    store->flush(region, target_.shown);
+    if (!put)
+        store->flush(region, target_.shown);
     return true;
+}
+
+TOLVO_EACH_SECOND bool TPanel::putCopied(QImage& store, const QRect& changed)
+{
+    if (target_.put == Target::Put::Unasked) {
+        if (!put_)
+            put_ = MakeWindowPut();
+        target_.put = put_->Aim(target_.shown, store) ? Target::Put::Applies : Target::Put::Not;
+    }
+    if (target_.put != Target::Put::Applies)
+        return false;
+    // A copied picture stands on whole device pixels.
+    const int scale = int(store.devicePixelRatio());
+    return put_->Put(store,
+                     QRect((changed.topLeft() + target_.offset) * scale, changed.size() * scale));
 }
 
 bool TPanel::findTarget()

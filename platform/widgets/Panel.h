@@ -14,8 +14,10 @@
 class QBackingStore;
 class QPainter;
 class QWindow;
+class TWindowPut;
 
 #include <array>
+#include <memory>
 #include <vector>
 
 // A panel with a one-pixel outer and inner bevel and a centred one-line caption,
@@ -33,6 +35,7 @@ public:
     };
 
     explicit TPanel(QWidget* parent = nullptr);
+    ~TPanel() override;
 
     void SetBevels(Bevel outer, Bevel inner);
 
@@ -110,10 +113,20 @@ private:
         QWindow* shown = nullptr;
         QBackingStore* store = nullptr;
         QPoint offset; // the panel's place in the window
+        // Whether the window system's put applies to the window and its store's
+        // image, once asked.
+        enum class Put
+        {
+            Unasked,
+            Applies,
+            Not
+        } put = Put::Unasked;
     };
     Target target_;
     // As the native window's expose events last told.
     bool targetExposed_ = false;
+    bool putCopied(QImage& store, const QRect& changed);
+    std::unique_ptr<TWindowPut> put_;
 
     // A picture of a changed part of the caption as it was drawn, in the backing
     // store's format and pixels, for the next time the part changes in this way.
