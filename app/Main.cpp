@@ -66,7 +66,7 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
 
     Timer1 = new TSecondTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->SetListener(this);
+    Timer1->SetListener(&timer1Listener_);
     visibility_ = new TWindowVisibility(this);
     connect(visibility_, &TWindowVisibility::Revealed, this, GuardedSlot([this] { revealed(); }));
     bounds_ = new TNormalBounds(this);
@@ -118,9 +118,9 @@ TOLVO_EACH_SECOND void TfrmMain::Timer1Timer()
     Panel1->SetCaption(timeTextNow());
 }
 
-TOLVO_EACH_SECOND void TfrmMain::OnTimer(TSecondTimer&)
+TOLVO_EACH_SECOND void TfrmMain::Timer1Listener::OnTimer(TSecondTimer&)
 {
-    Timer1Timer();
+    form_.Timer1Timer();
 }
 
 void TfrmMain::revealed()

@@ -17,7 +17,7 @@ class TNormalBounds;
 class TWindowVisibility;
 
 // The clock window: one panel with the time, a context menu, a second timer.
-class TfrmMain : public QWidget, public TClockWindow, private TSecondTimer::Listener
+class TfrmMain : public QWidget, public TClockWindow
 {
     Q_OBJECT
 public:
@@ -73,8 +73,18 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    // TSecondTimer::Listener: Timer1's firing.
-    void OnTimer(TSecondTimer& timer) override;
+    // Hears Timer1 for the form: a member rather than a base, so the call needs
+    // no adjusting thunk of its own (a code page of its own each second).
+    class Timer1Listener final : public TSecondTimer::Listener
+    {
+    public:
+        explicit Timer1Listener(TfrmMain& form) : form_(form) {}
+        void OnTimer(TSecondTimer& timer) override;
+
+    private:
+        TfrmMain& form_;
+    };
+    Timer1Listener timer1Listener_{*this};
     void openMenu(QContextMenuEvent* event);
     void moveOntoScreen();
     void applyPanelFont();

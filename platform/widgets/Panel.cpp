@@ -144,7 +144,11 @@ TOLVO_EACH_SECOND bool TPanel::drawStraight(const QRect& changed)
         store->endPaint();
         return false;
     }
-    const bool copied = mostDirect_ >= Drawn::NewPicture && device->devType() == QInternal::Image &&
+    if (target_.device == Target::Device::Unasked)
+        target_.device =
+            device->devType() == QInternal::Image ? Target::Device::Image : Target::Device::Other;
+    const bool copied = mostDirect_ >= Drawn::NewPicture &&
+                        target_.device == Target::Device::Image &&
                         copyPicture(*static_cast<QImage*>(device), changed, offset);
     if (!copied)
         paintStraight(*device, changed, offset);

@@ -121,6 +121,14 @@ private:
             Applies,
             Not
         } put = Put::Unasked;
+        // Whether the store's paint device is an image (asked at the first
+        // drawing, with the store begun).
+        enum class Device
+        {
+            Unasked,
+            Image,
+            Other
+        } device = Device::Unasked;
     };
     Target target_;
     // As the native window's expose events last told.
