@@ -127,7 +127,8 @@ private:
 
     void release()
     {
-        if (connection_ && !xcb_connection_has_error(connection_)) {
+        // The connection goes with the application.
+        if (connection_ && qGuiApp && !xcb_connection_has_error(connection_)) {
             xcb_free_gc(connection_, gc_);
             xcb_flush(connection_);
         }
