@@ -377,6 +377,7 @@ def side_by_side(build):
     e_lag = quantile(early_lags["tolvo"], 0.5)
     e_p90 = quantile(early_lags["tolvo"], 0.9)
     e_late = sum(1 for v in early_lags["tolvo"] if v > 100)
+    e_missed = sum(x.get("early_seconds_unchanged", 0) for x in runs["tolvo"] + early["tolvo"])
     checks = [
         ("lag median <= 5 ms", t_lag <= 5, f"{t_lag:.2f}"),
         ("lag p90 <= 10 ms", t_p90 <= 10, f"{t_p90:.2f}"),
@@ -395,7 +396,8 @@ def side_by_side(build):
         ("first 5 s lag median and p90 <= xclock's",
          e_lag <= quantile(early_lags["xclock"], 0.5) and
          e_p90 <= quantile(early_lags["xclock"], 0.9),
-         f"{e_lag:.2f} and {e_p90:.2f}, {e_late} of {len(early_lags['tolvo'])} over 100 ms"),
+         f"{e_lag:.2f} and {e_p90:.2f}, {e_late} of {len(early_lags['tolvo'])} over 100 ms, "
+         f"{e_missed} seconds unchanged"),
         ("1 wake-up a second", round(wake, 2) == 1.0, f"{wake:.2f}"),
         ("start-up <= 1.1x bare Qt", start <= 1.1, f"{start:.2f}"),
         ("resident memory <= 1.05x bare Qt", rss <= 1.05, f"{rss:.2f}"),

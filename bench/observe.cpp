@@ -475,18 +475,23 @@ int main(int argc, char** argv)
                     (serverAfter.cpuSeconds - serverBefore.cpuSeconds) / span * 100);
     // The first five whole seconds after the first picture.
     std::printf(", \"early_lags_ms\": [");
+    int earlyUnchanged = 0;
     {
         const char* sep = "";
         const double first = std::ceil(firstPaintReal);
-        for (double s = first; s < first + 5 && s < measureTo; s += 1)
+        for (double s = first; s < first + 5 && s < measureTo; s += 1) {
+            bool seen = false;
             for (double r : redraws)
                 if (r >= s && r < s + 1) {
                     std::printf("%s%.3f", sep, (r - s) * 1000);
                     sep = ", ";
+                    seen = true;
                     break;
                 }
+            earlyUnchanged += !seen;
+        }
     }
-    std::printf("]");
+    std::printf("], \"early_seconds_unchanged\": %d", earlyUnchanged);
     // Each whole second inside the measured span: how long after it began the
     // picture changed, and how many times.
     std::printf(", \"lags_ms\": [");
