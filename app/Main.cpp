@@ -73,10 +73,9 @@ TfrmMain::TfrmMain(QWidget* parent) : QWidget(parent)
 
     Timer1 = new TSecondTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));
-    Timer1->OnTimer = [this] { Timer1Timer(); };
+    Timer1->SetListener(&timer1Listener_);
     visibility_ = new TWindowVisibility(this);
-    connect(visibility_, &TWindowVisibility::Revealed, this,
-            GuardedSlot([this] { Timer1Timer(); }));
+    connect(visibility_, &TWindowVisibility::Revealed, this, GuardedSlot([this] { revealed(); }));
     bounds_ = new TNormalBounds(this);
 
     timeFields_ = TimeFieldsFromLocale(SystemTimeLocale());
@@ -145,11 +144,26 @@ int TfrmMain::EndSession()
 
 TOLVO_EACH_SECOND void TfrmMain::Timer1Timer()
 {
-    // Nobody sees a minimized or covered clock: nothing to draw until it is seen
-    // again, when Revealed brings it up to date at once.
-    if (visibility_->Unseen())
+    // Nobody sees a minimized or covered clock: the timer sleeps, so the clock
+    // wakes not at all until it is seen again, when Revealed starts it.
+    if (visibility_->Unseen()) {
+        Timer1->stop();
         return;
+    }
     Panel1->SetCaption(timeTextNow());
+}
+
+TOLVO_EACH_SECOND void TfrmMain::Timer1Listener::OnTimer(TSecondTimer&)
+{
+    form_.Timer1Timer();
+}
+
+void TfrmMain::revealed()
+{
+    // The current second at once, then each one after it.
+    if (!Timer1->isActive())
+        Timer1->start();
+    Timer1Timer();
 }
 
 void TfrmMain::Exit1Click()

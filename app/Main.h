@@ -3,6 +3,7 @@
 
 #pragma once
 
+#include "platform/system/SecondTimer.h"
 #include "platform/values/TimeText.h"
 #include "settings/ClockWindow.h"
 
@@ -12,7 +13,6 @@ class QAction;
 class QMenu;
 class QTimer;
 class TPanel;
-class TSecondTimer;
 class TNormalBounds;
 class TWindowVisibility;
 
@@ -83,10 +83,24 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
+    // Hears Timer1 for the form: a member rather than a base, so the call needs
+    // no adjusting thunk of its own (a code page of its own each second).
+    class Timer1Listener final : public TSecondTimer::Listener
+    {
+    public:
+        explicit Timer1Listener(TfrmMain& form) : form_(form) {}
+        void OnTimer(TSecondTimer& timer) override;
+
+    private:
+        TfrmMain& form_;
+    };
+    Timer1Listener timer1Listener_{*this};
     void openMenu(QContextMenuEvent* event);
     void moveOntoScreen();
     void askWindowManager();
     void applyPanelFont();
+    // Seen again after nobody could see the window: the timer runs again.
+    void revealed();
     // The time of the current moment as the locale writes it, in timeText_.
     QStringView timeTextNow() const;
 

@@ -27,7 +27,9 @@ ROUNDS = 3          # idle rounds per program, MEASURE seconds each
 MEASURE = 30
 WARMUP = 60         # seconds each program runs before it is measured: caches warm up
 COVER = 4           # seconds covered in the first round
+MINIMIZE = 4        # seconds minimized in the first round, after the cover
 STARTUPS = 5        # extra launches per program for the start-up time
+EARLY = 5.5         # seconds each of those runs: the redraw lag of the first five
 LOADED = 15         # seconds of the loaded run per program
 TICK_WARMUP = 60    # ticks under callgrind before counting: start-up, shaping, pictures
 TICKS = 20          # ticks counted
@@ -59,10 +61,12 @@ def server_pid():
     return 0
 
 
-def observe(observer, command, warmup, measure, cover=0, env=None):
+def observe(observer, command, warmup, measure, cover=0, env=None, minimize=0):
     args = [observer, "--warmup", str(warmup), "--measure", str(measure)]
     if cover:
         args += ["--cover", str(cover)]
+    if minimize:
+        args += ["--minimize", str(minimize)]
     pid = server_pid()
     if pid:
         args += ["--server-pid", str(pid)]
@@ -233,19 +237,23 @@ def side_by_side(build):
     runs = {n: [] for n in names}
     startups = {n: [] for n in names}
     loaded = {n: [] for n in names}
+    early = {n: [] for n in names}
     load_before = loadavg()
     began = time.monotonic()
 
     for r in range(ROUNDS):
         for n in names:
-            result = observe(observer, programs[n], WARMUP, MEASURE, COVER if r == 0 else 0, env)
+            result = observe(observer, programs[n], WARMUP, MEASURE, COVER if r == 0 else 0, env,
+                             MINIMIZE if r == 0 else 0)
             runs[n].append(result)
             startups[n].append(result["startup_ms"])
             print(f"  round {r + 1} {n}: lag median {quantile(result['lags_ms'], 0.5):.2f} ms, "
                   f"cpu {result['cpu_pct']:.4f} %", file=sys.stderr)
     for _ in range(STARTUPS):
         for n in names:
-            startups[n].append(observe(observer, programs[n], 0.2, 0.5, 0, env)["startup_ms"])
+            result = observe(observer, programs[n], EARLY, 0.5, 0, env)
+            startups[n].append(result["startup_ms"])
+            early[n].append(result)
 
     load_idle = loadavg()
     # One busy process per core beside the clock.
@@ -290,17 +298,28 @@ def side_by_side(build):
     lags = {n: sum((x["lags_ms"] for x in runs[n]), []) for n in names}
     loaded_lags = {n: sum((x["lags_ms"] for x in loaded[n]), []) for n in names}
     row("redraw lag after the second, ms", 2, lags)
+    early_lags = {n: sum((x.get("early_lags_ms", []) for x in runs[n] + early[n]), [])
+                  for n in names}
+    row("redraw lag in the first 5 s after start, ms", 2, early_lags)
     row("redraw lag, one busy process per core, ms", 2, loaded_lags)
     row("seconds unchanged or changed twice, per 20 s", 0,
         {n: [x["seconds_unchanged"] + x["seconds_changed_twice"] for x in runs[n]] for n in names})
     row("wake-ups per second", 2, {n: collect(n, "wakeups_per_s") for n in names})
     row("CPU, % of a core", 4, {n: collect(n, "cpu_pct") for n in names})
     row("X server CPU on its behalf, %", 4, {n: collect(n, "server_cpu_pct") for n in names})
+    both = {n: [x["cpu_pct"] + x["server_cpu_pct"] for x in runs[n] if "server_cpu_pct" in x]
+            for n in names}
+    row("client + X server CPU, %", 4, both)
     row("CPU while covered, %", 4, {n: collect(n, "covered_cpu_pct") for n in names})
     row("wake-ups per second while covered", 2,
         {n: collect(n, "covered_wakeups_per_s") for n in names})
     row("uncovered to a current picture, ms", 2,
         {n: collect(n, "uncover_to_current_ms") for n in names})
+    row("CPU while minimized, %", 4, {n: collect(n, "minimized_cpu_pct") for n in names})
+    row("wake-ups per second while minimized", 2,
+        {n: collect(n, "minimized_wakeups_per_s") for n in names})
+    row("restored to a current picture, ms", 2,
+        {n: collect(n, "restore_to_current_ms") for n in names})
     row("start-up to first paint, ms", 1, startups)
     row("resident memory, MiB", 1, {n: [x["rss_kib"] / 1024 for x in runs[n]] for n in names})
     row(f"instructions per tick, thousands ({TICKS} ticks, callgrind)", 1,
@@ -355,6 +374,14 @@ def side_by_side(build):
     x_lag = quantile(lags["xclock"], 0.5)
     x_p90 = quantile(lags["xclock"], 0.9)
     cpu = quantile(collect("tolvo", "cpu_pct"), 0.5) / quantile(collect("xclock", "cpu_pct"), 0.5)
+    # The rounds alternate between the programs: each round's ratio, then their median.
+    both_ratio = quantile([t / x for t, x in zip(both["tolvo"], both["xclock"]) if x > 0], 0.5)
+    pages_tick = quantile([page_count(p) for p in pages["tolvo"]], 0.5)
+    asleep = [collect("tolvo", k) for k in ("covered_wakeups_per_s", "minimized_wakeups_per_s")]
+    e_lag = quantile(early_lags["tolvo"], 0.5)
+    e_p90 = quantile(early_lags["tolvo"], 0.9)
+    e_late = sum(1 for v in early_lags["tolvo"] if v > 100)
+    e_missed = sum(x.get("early_seconds_unchanged", 0) for x in runs["tolvo"] + early["tolvo"])
     checks = [
         ("lag median <= 5 ms", t_lag <= 5, f"{t_lag:.2f}"),
         ("lag p90 <= 10 ms", t_p90 <= 10, f"{t_p90:.2f}"),
@@ -364,6 +391,17 @@ def side_by_side(build):
         ("no second skipped or doubled", faults["tolvo"] == 0, str(faults["tolvo"])),
         ("CPU <= 0.05 % over 60 s", cpu60["tolvo"] <= 0.05, f"{cpu60['tolvo']:.4f}"),
         ("CPU median <= xclock's", cpu <= 1.0, f"{cpu:.2f}x"),
+        ("client + X server <= 0.8x xclock's, median of the rounds", both_ratio <= 0.8,
+         f"{both_ratio:.2f}x"),
+        ("code pages per tick <= 85", pages_tick <= 85, f"{pages_tick}"),
+        ("no wake-up while covered or minimized", all(v and max(v) == 0 for v in asleep),
+         "covered " + "/".join(f"{v:.2f}" for v in asleep[0]) + ", minimized " +
+         "/".join(f"{v:.2f}" for v in asleep[1])),
+        ("first 5 s lag median and p90 <= xclock's",
+         e_lag <= quantile(early_lags["xclock"], 0.5) and
+         e_p90 <= quantile(early_lags["xclock"], 0.9),
+         f"{e_lag:.2f} and {e_p90:.2f}, {e_late} of {len(early_lags['tolvo'])} over 100 ms, "
+         f"{e_missed} seconds unchanged"),
         ("1 wake-up a second", round(wake, 2) == 1.0, f"{wake:.2f}"),
         ("start-up <= 1.1x bare Qt", start <= 1.1, f"{start:.2f}"),
         ("resident memory <= 1.05x bare Qt", rss <= 1.05, f"{rss:.2f}"),
@@ -371,7 +409,8 @@ def side_by_side(build):
     lines += ["", "Targets: " + "; ".join(
         f"{name}: {'met' if ok else 'MISSED'} ({value})" for name, ok, value in checks) + "."]
     with open(os.path.join(build, "bench-results.json"), "w") as f:
-        json.dump({"runs": runs, "startups": startups, "loaded": loaded, "ticks": ticks,
+        json.dump({"runs": runs, "startups": startups, "loaded": loaded, "early": early,
+                   "ticks": ticks,
                    "pages": pages, "settings": settings}, f)
     print("\n".join(lines))
 

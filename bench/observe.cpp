@@ -6,7 +6,8 @@
 // real-time clock, and what the process costs meanwhile (from /proc). Prints one
 // line of JSON.
 //
-// observe [--warmup S] [--measure S] [--cover S] [--server-pid PID] -- program args...
+// observe [--warmup S] [--measure S] [--cover S] [--minimize S] [--server-pid PID] -- program
+// args...
 
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
@@ -136,16 +137,48 @@ Image grab(Display* dpy, Window w)
 
 void usage()
 {
-    std::fprintf(stderr, "usage: observe [--warmup S] [--measure S] [--cover S] [--server-pid PID] "
+    std::fprintf(stderr, "usage: observe [--warmup S] [--measure S] [--cover S] [--minimize S] "
+                         "[--server-pid PID] "
                          "-- program args...\n");
     std::exit(2);
+}
+
+// The program's top-level window that holds drawable: the one the window
+// manager knows by its WM_STATE (below the manager's frame), else the one just
+// below the root.
+Window clientWindowOf(Display* dpy, Window drawable)
+{
+    const Atom wmState = XInternAtom(dpy, "WM_STATE", False);
+    Window w = drawable;
+    for (;;) {
+        Atom type = None;
+        int format = 0;
+        unsigned long items = 0, after = 0;
+        unsigned char* data = nullptr;
+        if (XGetWindowProperty(dpy, w, wmState, 0, 2, False, AnyPropertyType, &type, &format,
+                               &items, &after, &data) == Success) {
+            if (data)
+                XFree(data);
+            if (type != None)
+                return w;
+        }
+        Window root, parent, *children = nullptr;
+        unsigned n = 0;
+        if (!XQueryTree(dpy, w, &root, &parent, &children, &n))
+            return drawable;
+        if (children)
+            XFree(children);
+        if (parent == root)
+            return w;
+        w = parent;
+    }
 }
 
 } // namespace
 
 int main(int argc, char** argv)
 {
-    double warmup = 2, measure = 20, cover = 0;
+    double warmup = 2, measure = 20, cover = 0, minimize = 0;
     pid_t serverPid = 0;
     int i = 1;
     for (; i < argc; ++i) {
@@ -162,6 +195,8 @@ int main(int argc, char** argv)
             measure = std::atof(argv[++i]);
         else if (a == "--cover")
             cover = std::atof(argv[++i]);
+        else if (a == "--minimize")
+            minimize = std::atof(argv[++i]);
         else if (a == "--server-pid")
             serverPid = std::atoi(argv[++i]);
         else
@@ -210,13 +245,16 @@ int main(int argc, char** argv)
 
     std::map<Window, Damage> damages;
     Window painted = 0; // the program's window that was drawn on
-    double firstPaint = -1;
+    double firstPaint = -1, firstPaintReal = -1;
     Image last;
     std::vector<double> changes; // real-time instants at which its picture changed
     bool covering = false;
     Window coverWindow = 0;
     double uncoveredAt = -1, catchUp = -1;
     std::uint64_t coveredHash = 0;
+    bool minimized = false;
+    double restoredAt = -1, restoreCatchUp = -1;
+    std::uint64_t minimizedHash = 0;
 
     enum class Phase
     {
@@ -225,11 +263,26 @@ int main(int argc, char** argv)
         Measuring,
         Covered,
         Uncovering,
+        Minimized,
+        Restoring,
         Done
     } phase = Phase::Starting;
     double phaseEnd = monoNow() + 20; // start-up deadline
     ProcSample before, after, coverBefore, coverAfter, serverBefore, serverAfter;
-    double measureFrom = 0, measureTo = 0, coverFrom = 0, coverTo = 0;
+    ProcSample minBefore, minAfter, minServerBefore, minServerAfter;
+    double measureFrom = 0, measureTo = 0, coverFrom = 0, coverTo = 0, minFrom = 0, minTo = 0;
+    Window client = 0;
+    // Minimizes the program's window and settles for a moment first.
+    auto startMinimize = [&](double now) {
+        client = clientWindowOf(dpy, painted);
+        XIconifyWindow(dpy, client, DefaultScreen(dpy));
+        XSync(dpy, False);
+        minimizedHash = last.hash;
+        minimized = true;
+        phase = Phase::Minimized;
+        minFrom = -1;
+        phaseEnd = now + 1.5;
+    };
     bool failed = false;
     bool aligned = false;
 
@@ -278,10 +331,13 @@ int main(int argc, char** argv)
                     coveredHash = last.hash;
                     covering = true;
                     phase = Phase::Covered;
-                    // Settle first: the covering itself may cost a little.
+                    // Settle first: the covering itself may cost a little, and a
+                    // program may wake once more before it knows.
                     coverBefore = ProcSample{};
                     coverFrom = -1;
-                    phaseEnd = now + 0.5;
+                    phaseEnd = now + 1.5;
+                } else if (minimize > 0) {
+                    startMinimize(now);
                 } else {
                     phase = Phase::Done;
                 }
@@ -303,6 +359,33 @@ int main(int argc, char** argv)
                 }
                 break;
             case Phase::Uncovering:
+                if (minimize > 0)
+                    startMinimize(now);
+                else
+                    phase = Phase::Done;
+                break;
+            case Phase::Minimized:
+                if (minFrom < 0) {
+                    minBefore = sample(child);
+                    if (serverPid)
+                        minServerBefore = sample(serverPid);
+                    minFrom = now;
+                    phaseEnd = now + minimize;
+                } else {
+                    minAfter = sample(child);
+                    if (serverPid)
+                        minServerAfter = sample(serverPid);
+                    minTo = now;
+                    // Mapping an iconic window asks the window manager to restore it.
+                    XMapWindow(dpy, client);
+                    XSync(dpy, False);
+                    restoredAt = monoNow();
+                    minimized = false;
+                    phase = Phase::Restoring;
+                    phaseEnd = now + 3;
+                }
+                break;
+            case Phase::Restoring:
             case Phase::Done:
                 phase = Phase::Done;
                 break;
@@ -330,7 +413,7 @@ int main(int argc, char** argv)
             const double at = realNow();
             const double atMono = monoNow();
             XDamageSubtract(dpy, d.damage, None, None);
-            if (covering)
+            if (covering || minimized)
                 continue;
             const Image image = grab(dpy, d.drawable);
             if (!image.ok)
@@ -340,6 +423,7 @@ int main(int argc, char** argv)
                     continue; // the server clearing the window, not the program drawing
                 painted = d.drawable;
                 firstPaint = atMono - startMono;
+                firstPaintReal = at;
                 phase = Phase::Warming;
                 phaseEnd = atMono + warmup;
             } else if (d.drawable != painted) {
@@ -349,6 +433,11 @@ int main(int argc, char** argv)
                 changes.push_back(at);
             if (phase == Phase::Uncovering && catchUp < 0 && image.hash != coveredHash) {
                 catchUp = atMono - uncoveredAt;
+                // On to the minimize, if asked for.
+                phaseEnd = atMono;
+            }
+            if (phase == Phase::Restoring && restoreCatchUp < 0 && image.hash != minimizedHash) {
+                restoreCatchUp = atMono - restoredAt;
                 phase = Phase::Done;
             }
             last = image;
@@ -384,6 +473,25 @@ int main(int argc, char** argv)
     if (serverPid)
         std::printf(", \"server_cpu_pct\": %.5f",
                     (serverAfter.cpuSeconds - serverBefore.cpuSeconds) / span * 100);
+    // The first five whole seconds after the first picture.
+    std::printf(", \"early_lags_ms\": [");
+    int earlyUnchanged = 0;
+    {
+        const char* sep = "";
+        const double first = std::ceil(firstPaintReal);
+        for (double s = first; s < first + 5 && s < measureTo; s += 1) {
+            bool seen = false;
+            for (double r : redraws)
+                if (r >= s && r < s + 1) {
+                    std::printf("%s%.3f", sep, (r - s) * 1000);
+                    sep = ", ";
+                    seen = true;
+                    break;
+                }
+            earlyUnchanged += !seen;
+        }
+    }
+    std::printf("], \"early_seconds_unchanged\": %d", earlyUnchanged);
     // Each whole second inside the measured span: how long after it began the
     // picture changed, and how many times.
     std::printf(", \"lags_ms\": [");
@@ -416,6 +524,17 @@ int main(int argc, char** argv)
                     (coverAfter.cpuSeconds - coverBefore.cpuSeconds) / coverSpan * 100,
                     double(coverAfter.sleeps - coverBefore.sleeps) / coverSpan,
                     catchUp < 0 ? -1.0 : catchUp * 1000);
+    }
+    if (minimize > 0 && minTo > minFrom) {
+        const double minSpan = minTo - minFrom;
+        std::printf(", \"minimized_cpu_pct\": %.5f, \"minimized_wakeups_per_s\": %.3f, "
+                    "\"restore_to_current_ms\": %.2f",
+                    (minAfter.cpuSeconds - minBefore.cpuSeconds) / minSpan * 100,
+                    double(minAfter.sleeps - minBefore.sleeps) / minSpan,
+                    restoreCatchUp < 0 ? -1.0 : restoreCatchUp * 1000);
+        if (serverPid)
+            std::printf(", \"minimized_server_cpu_pct\": %.5f",
+                        (minServerAfter.cpuSeconds - minServerBefore.cpuSeconds) / minSpan * 100);
     }
     std::printf("}\n");
     XCloseDisplay(dpy);

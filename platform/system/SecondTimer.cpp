@@ -52,6 +52,6 @@ TOLVO_EACH_SECOND void TSecondTimer::woken(TTimeSource::Wake why)
     // Armed before the handlers run, so a failing handler cannot stop the clock.
     deadline_ = NextSecondBoundary(now);
     arm();
-    if (OnTimer)
-        Guarded(OnTimer);
+    if (listener_)
+        Guarded([this] { listener_->OnTimer(*this); });
 }

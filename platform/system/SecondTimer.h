@@ -8,24 +8,32 @@
 #include <QObject>
 #include <QtGlobal>
 
-#include <functional>
-
 // Fires at the start of each whole second of the real-time clock, so the text it
 // refreshes changes with the clock's second; and at once when the clock is set.
 class TSecondTimer : public QObject
 {
     Q_OBJECT
 public:
+    // Who hears each firing: a plain call, straight from the wake, with no signal
+    // or function object between the clock's wake and the handler.
+    class Listener
+    {
+    public:
+        virtual void OnTimer(TSecondTimer& timer) = 0;
+
+    protected:
+        ~Listener() = default;
+    };
+
     explicit TSecondTimer(QObject* parent = nullptr);
     ~TSecondTimer() override;
+
+    // The listener (not owned) outlives the timer or is taken away first.
+    void SetListener(Listener* listener) { listener_ = listener; }
 
     void start();
     void stop();
     bool isActive() const { return active_; }
-
-    // Called at each firing, straight from the wake: no signal between the
-    // clock's wake and the handler, once a second.
-    std::function<void()> OnTimer;
 
 private:
     // Hears the time source for the timer.
@@ -43,6 +51,7 @@ private:
     void woken(TTimeSource::Wake why);
 
     Waiter waiter_{*this};
+    Listener* listener_ = nullptr;
     bool active_ = false;
     qint64 deadline_ = 0;
 };

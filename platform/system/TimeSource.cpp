@@ -96,7 +96,7 @@ private:
         TOLVO_EACH_SECOND bool event(QEvent* event) override
         {
             if (event->type() == QEvent::SockAct) {
-                Guarded([this] { source_.readable(); });
+                source_.readable();
                 return true;
             }
             return QSocketNotifier::event(event);
@@ -106,7 +106,15 @@ private:
         TimerFdTimeSource& source_;
     };
 
-    TOLVO_EACH_SECOND [[gnu::noinline]] void readable()
+    // Guarded inside rather than around the call: with the guard's landing pad
+    // in the caller the compiler moved the caller's return among its rare
+    // paths, a code page of its own each second.
+    TOLVO_EACH_SECOND [[gnu::noinline]] void readable() noexcept
+    {
+        Guarded([this] { readExpiry(); });
+    }
+
+    TOLVO_EACH_SECOND void readExpiry()
     {
         std::uint64_t expirations = 0;
         if (::read(fd_, &expirations, sizeof expirations) == sizeof expirations) {

@@ -8,6 +8,7 @@
 #include "platform/values/Error.h"
 
 #include <QEvent>
+#include <QPlatformSurfaceEvent>
 #include <QWidget>
 #include <QWindow>
 
@@ -22,10 +23,8 @@ TWindowVisibility::~TWindowVisibility() = default;
 
 TOLVO_EACH_SECOND bool TWindowVisibility::unseenNow() const
 {
-    if (!window_->isVisible())
-        return false;
-    const QWindow* handle = window_->windowHandle();
-    return window_->isMinimized() || cover_->Covered() || (handle && !handle->isExposed());
+    // Kept from the events that tell of each change, so a tick asks Qt nothing.
+    return shown_ && (minimized_ || !exposed_ || cover_->Covered());
 }
 
 TOLVO_EACH_SECOND bool TWindowVisibility::Unseen()
@@ -52,13 +51,37 @@ bool TWindowVisibility::eventFilter(QObject* watched, QEvent* event)
 void TWindowVisibility::see(QObject* watched, QEvent* event)
 {
     if (watched == window_) {
-        if (event->type() == QEvent::Show)
+        switch (event->type()) {
+        case QEvent::Show:
+            shown_ = true;
+            minimized_ = window_->isMinimized();
             watchNativeWindow();
-        if (event->type() == QEvent::WindowStateChange || event->type() == QEvent::Show)
             check();
-    } else if (watched == watchedHandle_ && event->type() == QEvent::Expose) {
-        // Before the window paints what is exposed, so it paints the new text.
-        check();
+            break;
+        case QEvent::Hide:
+            // The window system's own hide (when minimized) leaves the window
+            // shown in Qt's sense.
+            if (!event->spontaneous())
+                shown_ = false;
+            break;
+        case QEvent::WindowStateChange:
+            minimized_ = window_->isMinimized();
+            check();
+            break;
+        default:
+            break;
+        }
+    } else if (watched == watchedHandle_) {
+        if (event->type() == QEvent::Expose) {
+            // Before the window paints what is exposed, so it paints the new text.
+            exposed_ = watchedHandle_->isExposed();
+            check();
+        } else if (event->type() == QEvent::PlatformSurface &&
+                   static_cast<QPlatformSurfaceEvent*>(event)->surfaceEventType() ==
+                       QPlatformSurfaceEvent::SurfaceAboutToBeDestroyed) {
+            // Shown again, the window's new native window tells of itself afresh.
+            exposed_ = false;
+        }
     }
 }
 
@@ -69,5 +92,7 @@ void TWindowVisibility::watchNativeWindow()
         handle->installEventFilter(this);
         watchedHandle_ = handle;
     }
+    // A window with no native one of its own is never told it is exposed.
+    exposed_ = !handle || handle->isExposed();
     cover_->Watch(handle);
 }

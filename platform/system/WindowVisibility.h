@@ -8,6 +8,7 @@
 #include <memory>
 
 class QWidget;
+class QWindow;
 class TWindowCover;
 
 // Whether anyone can see a top-level window that is shown: not while it is
@@ -38,7 +39,11 @@ private:
     void check();
 
     QWidget* window_;
-    QObject* watchedHandle_ = nullptr;
+    QWindow* watchedHandle_ = nullptr;
     std::unique_ptr<TWindowCover> cover_;
     bool owed_ = true;
+    // The window's state as its events last told it.
+    bool shown_ = false;
+    bool minimized_ = false;
+    bool exposed_ = false;
 };

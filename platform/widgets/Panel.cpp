@@ -3,6 +3,7 @@
 
 #include "platform/widgets/Panel.h"
 #include "platform/values/EachSecond.h"
+#include "platform/widgets/WindowPut.h"
 
 #include <QBackingStore>
 #include <QEvent>
@@ -19,6 +20,8 @@ TPanel::TPanel(QWidget* parent) : QWidget(parent)
     layout_.SetFont(font());
     updateColours();
 }
+
+TPanel::~TPanel() = default;
 
 void TPanel::SetBevels(Bevel outer, Bevel inner)
 {
@@ -130,20 +133,10 @@ TOLVO_EACH_SECOND void TPanel::SetCaption(QStringView caption)
 
 TOLVO_EACH_SECOND bool TPanel::drawStraight(const QRect& changed)
 {
-    // The panel fills its window and nothing stands over it, so its place in the
-    // window's backing store is what the window shows there: drawing into it
-    // needs no paint event, and no other widget has to draw first or after.
-    QWidget* top = isWindow() ? this : parentWidget();
-    QPoint offset = isWindow() ? QPoint() : geometry().topLeft();
-    if (!top->isWindow()) {
-        top = window();
-        offset = mapTo(top, QPoint());
-    }
-    QWindow* shown = top->windowHandle();
-    QBackingStore* store = top->backingStore();
-    if (!shown || !store || !isVisible() || !updatesEnabled() || !shown->isExposed() ||
-        shown->surfaceType() != QSurface::RasterSurface || store->size() != top->size())
+    if (!isVisible() || !updatesEnabled() || (!target_.store && !findTarget()) || !targetExposed_)
         return false;
+    QBackingStore* store = target_.store;
+    const QPoint offset = target_.offset;
     const QRegion region(changed.translated(offset));
     store->beginPaint(region);
     QPaintDevice* device = store->paintDevice();
@@ -151,13 +144,82 @@ TOLVO_EACH_SECOND bool TPanel::drawStraight(const QRect& changed)
         store->endPaint();
         return false;
     }
-    const bool copied = mostDirect_ >= Drawn::NewPicture && device->devType() == QInternal::Image &&
+    if (target_.device == Target::Device::Unasked)
+        target_.device =
+            device->devType() == QInternal::Image ? Target::Device::Image : Target::Device::Other;
+    const bool copied = mostDirect_ >= Drawn::NewPicture &&
+                        target_.device == Target::Device::Image &&
                         copyPicture(*static_cast<QImage*>(device), changed, offset);
     if (!copied)
         paintStraight(*device, changed, offset);
+    // Drawn between begin and end, so the store's own copy on the server is
+    // brought up to date from the image before Qt next shows any of it.
+    const bool put = copied && putCopied(*static_cast<QImage*>(device), changed);
     store->endPaint();
-    store->flush(region, shown);
+    if (!put)
+        store->flush(region, target_.shown);
     return true;
+}
+
+TOLVO_EACH_SECOND bool TPanel::putCopied(QImage& store, const QRect& changed)
+{
+    if (target_.put == Target::Put::Unasked) {
+        if (!put_)
+            put_ = MakeWindowPut();
+        target_.put = put_->Aim(target_.shown, store) ? Target::Put::Applies : Target::Put::Not;
+    }
+    if (target_.put != Target::Put::Applies)
+        return false;
+    // A copied picture stands on whole device pixels.
+    const int scale = int(store.devicePixelRatio());
+    return put_->Put(store,
+                     QRect((changed.topLeft() + target_.offset) * scale, changed.size() * scale));
+}
+
+bool TPanel::findTarget()
+{
+    // The panel fills its window and nothing stands over it, so its place in the
+    // window's backing store is what the window shows there: drawing into it
+    // needs no paint event, and no other widget has to draw first or after.
+    QWidget* top = window();
+    QWindow* shown = top->windowHandle();
+    QBackingStore* store = top->backingStore();
+    if (!shown || !store || shown->surfaceType() != QSurface::RasterSurface ||
+        store->size() != top->size())
+        return false;
+    if (top != this)
+        top->installEventFilter(this);
+    shown->installEventFilter(this);
+    target_ = {top, shown, store, top == this ? QPoint() : mapTo(top, QPoint())};
+    targetExposed_ = shown->isExposed();
+    return true;
+}
+
+void TPanel::forgetTarget()
+{
+    target_ = {};
+}
+
+bool TPanel::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == target_.shown) {
+        if (event->type() == QEvent::Expose)
+            targetExposed_ = target_.shown->isExposed();
+        else if (event->type() == QEvent::PlatformSurface)
+            forgetTarget();
+    } else if (watched == target_.top) {
+        switch (event->type()) {
+        case QEvent::Resize:
+        case QEvent::Show:
+        case QEvent::Hide:
+        case QEvent::ScreenChangeInternal:
+            forgetTarget();
+            break;
+        default:
+            break;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 void TPanel::paintStraight(QPaintDevice& device, const QRect& changed, const QPoint& offset)
@@ -293,14 +355,30 @@ void TPanel::changeEvent(QEvent* event)
 
 void TPanel::showEvent(QShowEvent* event)
 {
+    forgetTarget();
     // Glyphs shaped for one screen are shaped again for another.
-    if (QWindow* shown = window()->windowHandle())
+    if (QWindow* shown = window()->windowHandle()) {
         connect(shown, &QWindow::screenChanged, this, &TPanel::relayout, Qt::UniqueConnection);
+        connect(shown, &QWindow::screenChanged, this, &TPanel::forgetTarget, Qt::UniqueConnection);
+    }
     QWidget::showEvent(event);
+}
+
+void TPanel::hideEvent(QHideEvent* event)
+{
+    forgetTarget();
+    QWidget::hideEvent(event);
+}
+
+void TPanel::moveEvent(QMoveEvent* event)
+{
+    forgetTarget();
+    QWidget::moveEvent(event);
 }
 
 void TPanel::resizeEvent(QResizeEvent* event)
 {
+    forgetTarget();
     forgetPictures();
     placeCaption();
     QWidget::resizeEvent(event);

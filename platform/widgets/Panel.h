@@ -11,9 +11,13 @@
 #include <QPen>
 #include <QWidget>
 
+class QBackingStore;
 class QPainter;
+class QWindow;
+class TWindowPut;
 
 #include <array>
+#include <memory>
 #include <vector>
 
 // A panel with a one-pixel outer and inner bevel and a centred one-line caption,
@@ -31,6 +35,7 @@ public:
     };
 
     explicit TPanel(QWidget* parent = nullptr);
+    ~TPanel() override;
 
     void SetBevels(Bevel outer, Bevel inner);
 
@@ -68,12 +73,17 @@ protected:
     void changeEvent(QEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+    void moveEvent(QMoveEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     using Piece = TCaptionLayout::Piece;
 
     void paint(QPainter& p, const QRect& dirty);
     bool drawStraight(const QRect& changed);
+    bool findTarget();
+    void forgetTarget();
     void paintStraight(QPaintDevice& device, const QRect& changed, const QPoint& offset);
     bool copyPicture(QImage& store, const QRect& changed, const QPoint& offset);
     void forgetPictures();
@@ -94,6 +104,37 @@ private:
     Bevel inner_ = Bevel::None;
     Drawn lastDrawn_ = Drawn::Nothing;
     Drawn mostDirect_ = Drawn::KeptPicture;
+
+    // Where the straight drawing goes: found once, kept until the window's size,
+    // mapping, native window or screen changes, so a tick asks Qt for none of it.
+    struct Target
+    {
+        QWidget* top = nullptr;
+        QWindow* shown = nullptr;
+        QBackingStore* store = nullptr;
+        QPoint offset; // the panel's place in the window
+        // Whether the window system's put applies to the window and its store's
+        // image, once asked.
+        enum class Put
+        {
+            Unasked,
+            Applies,
+            Not
+        } put = Put::Unasked;
+        // Whether the store's paint device is an image (asked at the first
+        // drawing, with the store begun).
+        enum class Device
+        {
+            Unasked,
+            Image,
+            Other
+        } device = Device::Unasked;
+    };
+    Target target_;
+    // As the native window's expose events last told.
+    bool targetExposed_ = false;
+    bool putCopied(QImage& store, const QRect& changed);
+    std::unique_ptr<TWindowPut> put_;
 
     // A picture of a changed part of the caption as it was drawn, in the backing
     // store's format and pixels, for the next time the part changes in this way.

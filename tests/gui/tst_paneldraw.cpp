@@ -26,6 +26,8 @@ private slots:
     void newFontLeavesTheWholeLinesPicture();
     void resizedAndBackTicksAsAWholeRepaint_data();
     void resizedAndBackTicksAsAWholeRepaint();
+    void placeInTheWindowFollowed_data();
+    void placeInTheWindowFollowed();
 };
 
 namespace {
@@ -476,6 +478,48 @@ void TestPanelDraw::resizedAndBackTicksAsAWholeRepaint()
         settle();
         compareWithFreshPictures(panel);
     }
+}
+
+void TestPanelDraw::placeInTheWindowFollowed_data()
+{
+    QTest::addColumn<QRect>("to");
+    QTest::newRow("moved") << QRect(30, 20, 321, 81);
+    QTest::newRow("resized") << QRect(10, 10, 260, 70);
+    QTest::newRow("moved and resized") << QRect(40, 5, 300, 90);
+}
+
+void TestPanelDraw::placeInTheWindowFollowed()
+{
+    // A panel inside a window: its straight drawing goes where it now stands in
+    // the window's backing store, after whatever moved it there.
+    QFETCH(QRect, to);
+    QWidget window;
+    window.resize(400, 120);
+    auto* panel = new TPanel(&window);
+    panel->setObjectName(QStringLiteral("clockPanel"));
+    panel->SetBevels(TPanel::Bevel::Raised, TPanel::Bevel::Lowered);
+    panel->setFont(QFont(QStringLiteral("Liberation Serif"), 20));
+    panel->SetColor(clBlue);
+    panel->SetFontColor(clWhite);
+    panel->setGeometry(10, 10, 321, 81);
+    panel->SetCaption(QStringLiteral("12:59:58 pm"));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    settle();
+    panel->SetCaption(QStringLiteral("12:59:59 pm"));
+    QCOMPARE(panel->LastDrawn(), Drawn::NewPicture);
+    settle();
+
+    panel->setGeometry(to);
+    settle();
+    panel->SetCaption(QStringLiteral("1:00:00 pm"));
+    QVERIFY(panel->LastDrawn() != Drawn::Repainted);
+    settle();
+    const auto* store = dynamic_cast<const QImage*>(window.backingStore()->paintDevice());
+    QVERIFY(store);
+    const QString whole = difference(store->convertToFormat(QImage::Format_RGB32),
+                                     window.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    QVERIFY2(whole.isEmpty(), qPrintable(whole));
 }
 
 TOLVO_TEST_MAIN(TestPanelDraw)

@@ -48,6 +48,17 @@ private slots:
 
 namespace {
 
+// Hears the timer's firings.
+class Listen final : public TSecondTimer::Listener
+{
+public:
+    explicit Listen(std::function<void()> fired) : fired_(std::move(fired)) {}
+    void OnTimer(TSecondTimer&) override { fired_(); }
+
+private:
+    std::function<void()> fired_;
+};
+
 // 12:00:00.250 UTC on 1 June 2026.
 QDateTime noonish()
 {
@@ -218,7 +229,8 @@ void TestSecondTimer::firesAtEachSecondAndArmsTheNext()
     FakeTimeSource clock(noonish());
     TSecondTimer timer;
     int ticks = 0;
-    timer.OnTimer = [&] { ++ticks; };
+    Listen listen([&] { ++ticks; });
+    timer.SetListener(&listen);
     timer.start();
     const qint64 second = noonish().toMSecsSinceEpoch() - 250 + 1000;
     QCOMPARE(clock.wakeDeadline(), second);
@@ -238,7 +250,8 @@ void TestSecondTimer::earlyWakeWaitsForTheSecond()
     FakeTimeSource clock(noonish());
     TSecondTimer timer;
     int ticks = 0;
-    timer.OnTimer = [&] { ++ticks; };
+    Listen listen([&] { ++ticks; });
+    timer.SetListener(&listen);
     timer.start();
     const qint64 second = clock.wakeDeadline();
 
@@ -257,7 +270,8 @@ void TestSecondTimer::nextSecondArmedBeforeTheHandlersRun()
     FakeTimeSource clock(noonish());
     TSecondTimer timer;
     qint64 armed = 0;
-    timer.OnTimer = [&] { armed = clock.hasWake() ? clock.wakeDeadline() : -1; };
+    Listen listen([&] { armed = clock.hasWake() ? clock.wakeDeadline() : -1; });
+    timer.SetListener(&listen);
     timer.start();
     clock.advance(750);
     QCOMPARE(armed, qint64(1780315202000)); // 12:00:02.000, when 12:00:01 is shown
@@ -279,7 +293,8 @@ void TestSecondTimer::clockSet()
     FakeTimeSource clock(noonish());
     TSecondTimer timer;
     int ticks = 0;
-    timer.OnTimer = [&] { ++ticks; };
+    Listen listen([&] { ++ticks; });
+    timer.SetListener(&listen);
     timer.start();
 
     const qint64 now = clock.NowMSecs() + step;
@@ -297,7 +312,8 @@ void TestSecondTimer::clockFoundFarBehindRefreshesAtOnce()
     FakeTimeSource clock(noonish());
     TSecondTimer timer;
     int ticks = 0;
-    timer.OnTimer = [&] { ++ticks; };
+    Listen listen([&] { ++ticks; });
+    timer.SetListener(&listen);
     timer.start();
     clock.wakeEarly(10 * 1000);
     QCOMPARE(ticks, 1);
@@ -309,7 +325,8 @@ void TestSecondTimer::stopLeavesNoWake()
     FakeTimeSource clock(noonish());
     TSecondTimer timer;
     int ticks = 0;
-    timer.OnTimer = [&] { ++ticks; };
+    Listen listen([&] { ++ticks; });
+    timer.SetListener(&listen);
     timer.start();
     timer.stop();
     QVERIFY(!clock.hasWake());

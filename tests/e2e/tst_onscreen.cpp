@@ -1,0 +1,199 @@
+// SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
+// SPDX-License-Identifier: GPL-3.0-or-later
+
+#include "app/Main.h"
+#include "platform/widgets/Panel.h"
+#include "tests/support/FakeTimeSource.h"
+#include "tests/support/TempConfig.h"
+#include "tests/support/TestMain.h"
+
+#include <QGuiApplication>
+#include <QProcess>
+#include <QWindow>
+
+#include <xcb/xcb.h>
+
+#include <cstdlib>
+
+// What the X server holds in the clock's window, read back from the server, is
+// what a whole repaint of the window draws: after each tick, an expose of every
+// window, a cover lifted, a minimize undone and a resize, at the density the
+// run gives (the test runs at 1x and at QT_SCALE_FACTOR=2).
+class TestOnScreen : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void serverHoldsAWholeRepaint();
+};
+
+namespace {
+
+QDateTime at(int h, int m, int s, int ms = 0)
+{
+    return QDateTime(QDate(2026, 6, 1), QTime(h, m, s, ms), Qt::UTC);
+}
+
+xcb_connection_t* connection()
+{
+    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
+    return x11 ? x11->connection() : nullptr;
+}
+
+// A window above all others, over the whole screen.
+class Cover
+{
+public:
+    Cover() : id_(xcb_generate_id(connection()))
+    {
+        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+        const uint32_t values[] = {screen->black_pixel, 1};
+        xcb_create_window(connection(), XCB_COPY_FROM_PARENT, id_, screen->root, 0, 0,
+                          screen->width_in_pixels, screen->height_in_pixels, 0,
+                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
+                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
+        xcb_map_window(connection(), id_);
+        xcb_flush(connection());
+    }
+    ~Cover()
+    {
+        xcb_destroy_window(connection(), id_);
+        xcb_flush(connection());
+    }
+
+private:
+    xcb_window_t id_;
+};
+
+// The window's pixels as the X server has them.
+QImage fromServer(QWidget& window)
+{
+    const auto id = xcb_window_t(window.winId());
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), id), nullptr);
+    if (!geometry)
+        return {};
+    const int width = geometry->width, height = geometry->height;
+    std::free(geometry);
+    xcb_get_image_reply_t* reply =
+        xcb_get_image_reply(connection(),
+                            xcb_get_image(connection(), XCB_IMAGE_FORMAT_Z_PIXMAP, id, 0, 0,
+                                          uint16_t(width), uint16_t(height), ~0u),
+                            nullptr);
+    if (!reply)
+        return {};
+    QImage image;
+    if (reply->depth == 24 && xcb_get_image_data_length(reply) == width * height * 4)
+        image = QImage(xcb_get_image_data(reply), width, height, width * 4, QImage::Format_RGB32)
+                    .copy();
+    std::free(reply);
+    return image;
+}
+
+// Empty when the server's pixels are those of a whole repaint, else how they differ.
+QString differenceFromRepaint(QWidget& window)
+{
+    const QImage server = fromServer(window);
+    const QImage repaint = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    if (server.isNull())
+        return QStringLiteral("the window could not be read");
+    if (server.size() != repaint.size())
+        return QStringLiteral("sizes differ: %1x%2 against %3x%4")
+            .arg(server.width())
+            .arg(server.height())
+            .arg(repaint.width())
+            .arg(repaint.height());
+    int count = 0;
+    QPoint first;
+    for (int y = 0; y < server.height(); ++y)
+        for (int x = 0; x < server.width(); ++x)
+            if ((server.pixel(x, y) | 0xff000000u) != (repaint.pixel(x, y) | 0xff000000u) &&
+                count++ == 0)
+                first = QPoint(x, y);
+    return count ? QStringLiteral("%1 pixels differ, first at (%2, %3)")
+                       .arg(count)
+                       .arg(first.x())
+                       .arg(first.y())
+                 : QString();
+}
+
+// The server's pixels come to be a whole repaint's within a few seconds (X
+// works asynchronously); else the difference.
+QString settlesToRepaint(QWidget& window)
+{
+    QString difference;
+    if (QTest::qWaitFor([&] { return (difference = differenceFromRepaint(window)).isEmpty(); },
+                        5000))
+        return {};
+    return difference;
+}
+
+} // namespace
+
+#define COMPARE_WITH_REPAINT(clock, what)                                                          \
+    do {                                                                                           \
+        const QString difference = settlesToRepaint(clock);                                        \
+        QVERIFY2(difference.isEmpty(),                                                             \
+                 qPrintable(QStringLiteral("%1, \"%2\": %3")                                       \
+                                .arg(QLatin1String(what), clock.Panel1->Caption(), difference)));  \
+    } while (false)
+
+void TestOnScreen::initTestCase()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb") || !connection())
+        QSKIP("needs an X display");
+}
+
+void TestOnScreen::serverHoldsAWholeRepaint()
+{
+    TempConfig config;
+    FakeTimeSource time(at(12, 59, 55, 500));
+    TfrmMain clock;
+    clock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clock));
+    COMPARE_WITH_REPAINT(clock, "first shown");
+
+    // Through a change of the hour's width too.
+    for (int i = 0; i < 6; ++i) {
+        time.advance(1000);
+        COMPARE_WITH_REPAINT(clock, "a tick");
+    }
+
+    time.advance(1000);
+    QProcess::execute(QStringLiteral("xrefresh"), {});
+    COMPARE_WITH_REPAINT(clock, "every window exposed");
+
+    {
+        Cover cover;
+        QTRY_VERIFY_WITH_TIMEOUT(
+            (time.advance(1000), !clock.findChild<TSecondTimer*>("Timer1")->isActive()), 10000);
+        time.advance(2300);
+    }
+    COMPARE_WITH_REPAINT(clock, "uncovered");
+    time.advance(700);
+    COMPARE_WITH_REPAINT(clock, "a tick after the cover");
+
+    clock.showMinimized();
+    QTRY_VERIFY(!clock.windowHandle()->isExposed());
+    time.advance(3000);
+    clock.showNormal();
+    QVERIFY(QTest::qWaitForWindowExposed(&clock));
+    COMPARE_WITH_REPAINT(clock, "restored");
+    time.advance(1000);
+    COMPARE_WITH_REPAINT(clock, "a tick after the restore");
+
+    const QSize size = clock.size();
+    clock.resize(size + QSize(80, 30));
+    QTRY_COMPARE(clock.size(), size + QSize(80, 30));
+    COMPARE_WITH_REPAINT(clock, "resized");
+    time.advance(1000);
+    COMPARE_WITH_REPAINT(clock, "a tick after the resize");
+    clock.resize(size);
+    QTRY_COMPARE(clock.size(), size);
+    COMPARE_WITH_REPAINT(clock, "back to its size");
+    time.advance(1000);
+    COMPARE_WITH_REPAINT(clock, "a tick at its size again");
+}
+
+TOLVO_TEST_MAIN(TestOnScreen)
+#include "tst_onscreen.moc"
