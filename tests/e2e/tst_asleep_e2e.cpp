@@ -3,6 +3,7 @@
 
 #include "tests/support/E2E.h"
 #include "tests/support/TempConfig.h"
+#include "tests/support/XScreen.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -23,38 +24,10 @@ private slots:
     void hiddenThenSeen();
 };
 
+using XScreen::connection;
+using XScreen::Cover;
+
 namespace {
-
-xcb_connection_t* connection()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
-}
-
-// A window above all others, over the whole screen, with no window manager's say.
-class Cover
-{
-public:
-    Cover() : id_(xcb_generate_id(connection()))
-    {
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
-        const uint32_t values[] = {screen->black_pixel, 1};
-        xcb_create_window(connection(), XCB_COPY_FROM_PARENT, id_, screen->root, 0, 0,
-                          screen->width_in_pixels, screen->height_in_pixels, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(connection(), id_);
-        xcb_flush(connection());
-    }
-    ~Cover()
-    {
-        xcb_destroy_window(connection(), id_);
-        xcb_flush(connection());
-    }
-
-private:
-    xcb_window_t id_;
-};
 
 // The times any thread of the process went to sleep of its own accord.
 qint64 wakeups(qint64 pid)

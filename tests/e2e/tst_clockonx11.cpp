@@ -6,6 +6,7 @@
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
+#include "tests/support/XScreen.h"
 
 #include <QBackingStore>
 #include <QGuiApplication>
@@ -29,17 +30,14 @@ private slots:
     void ticksAfterAResizeLookAsAWholeRepaint();
 };
 
+using XScreen::connection;
+using XScreen::Cover;
+
 namespace {
 
 QDateTime at(int h, int m, int s, int ms = 0)
 {
     return QDateTime(QDate(2026, 6, 1), QTime(h, m, s, ms), Qt::UTC);
-}
-
-xcb_connection_t* connection()
-{
-    auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
-    return x11 ? x11->connection() : nullptr;
 }
 
 // Calls back on each paint of the object it filters.
@@ -58,36 +56,6 @@ protected:
 
 private:
     std::function<void()> painted_;
-};
-
-// A window above all others, over the whole screen.
-class Cover
-{
-public:
-    Cover() : id_(xcb_generate_id(connection()))
-    {
-        xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
-        const uint32_t values[] = {screen->black_pixel, 1};
-        xcb_create_window(connection(), XCB_COPY_FROM_PARENT, id_, screen->root, 0, 0,
-                          screen->width_in_pixels, screen->height_in_pixels, 0,
-                          XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
-                          XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
-        xcb_map_window(connection(), id_);
-        xcb_flush(connection());
-    }
-    ~Cover()
-    {
-        xcb_destroy_window(connection(), id_);
-        xcb_flush(connection());
-    }
-    void lift()
-    {
-        xcb_unmap_window(connection(), id_);
-        xcb_flush(connection());
-    }
-
-private:
-    xcb_window_t id_;
 };
 
 } // namespace
