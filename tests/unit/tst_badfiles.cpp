@@ -5,6 +5,7 @@
 #include "settings/Settings.h"
 #include "tests/support/FakeClockWindow.h"
 #include "tests/support/FileLog.h"
+#include "tests/support/RawFiles.h"
 #include "tests/support/SavedKeys.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
@@ -68,16 +69,6 @@ QByteArray appBlock(const QByteArray& eol)
 }
 
 // UTF-8 text as UTF-16 with a byte-order mark.
-QByteArray utf16(const QByteArray& utf8, bool littleEndian)
-{
-    QByteArray out;
-    for (const QChar c : QChar(0xFEFF) + QString::fromUtf8(utf8)) {
-        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-        out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
-    }
-    return out;
-}
-
 // Files in the folder besides the ones named: a save leaves none behind.
 QStringList strayFiles(const QString& folder, QStringList expected)
 {
@@ -183,8 +174,9 @@ void TestBadFiles::loadThenSave_data()
     const QByteArray cafeUtf8("[Properties]\r\nMainFont=Caf\xC3\xA9 Sans\r\nMainColor=255\r\n");
     for (const bool le : {true, false})
         QTest::newRow(le ? "UTF-16 little-endian with a mark" : "UTF-16 big-endian with a mark")
-            << utf16(cafeUtf8, le) << clRed << cafe << 20 << 1 << 81 << 321
-            << utf16(cafeUtf8 + rest + appBlock("\r\n"), le);
+            << RawFiles::utf16WithMark(QString::fromUtf8(cafeUtf8), le) << clRed << cafe << 20 << 1
+            << 81 << 321
+            << RawFiles::utf16WithMark(QString::fromUtf8(cafeUtf8 + rest + appBlock("\r\n")), le);
 
     QTest::newRow("a Latin-1 font name is read as Windows-1252 and kept")
         << QByteArray("[Properties]\r\nMainFont=Caf\xE9 Sans\r\nMainColor=255\r\n") << clRed << cafe

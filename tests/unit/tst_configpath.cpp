@@ -3,6 +3,7 @@
 
 #include "settings/Settings.h"
 #include "tests/support/FakeClockWindow.h"
+#include "tests/support/RawFiles.h"
 #include "tests/support/TestMain.h"
 
 #include <QDir>
@@ -12,7 +13,6 @@
 
 #include <algorithm>
 
-#include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -44,20 +44,6 @@ QStringList entries(const QString& folder)
                                                QDir::NoDotAndDotDot);
     names.sort();
     return names;
-}
-
-// The same by the names' bytes, which QDir cannot give for names that are not UTF-8.
-QByteArrayList byteNames(const QByteArray& folder)
-{
-    QByteArrayList found;
-    if (DIR* d = ::opendir(folder.constData())) {
-        while (const dirent* e = ::readdir(d))
-            if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0)
-                found += e->d_name;
-        ::closedir(d);
-    }
-    std::sort(found.begin(), found.end());
-    return found;
 }
 
 } // namespace
@@ -190,7 +176,7 @@ void TestConfigPath::folderNameInBytesThatAreNotUtf8()
     struct stat st;
     QCOMPARE(::stat(ini.constData(), &st), 0);
     // No second folder was made.
-    QCOMPARE(byteNames(QFile::encodeName(base.path())), QByteArrayList{"caf\xE9"});
+    QCOMPARE(RawFiles::entryNames(QFile::encodeName(base.path())), QByteArrayList{"caf\xE9"});
 
     Settings = TSettings{};
     LoadSettings();

@@ -4,6 +4,7 @@
 #include "platform/system/FileReplace.h"
 #include "platform/system/IniFile.h"
 #include "tests/support/FileLog.h"
+#include "tests/support/RawFiles.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -11,7 +12,6 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-#include <dirent.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -244,21 +244,6 @@ void TestIniFile::failedWriteLeavesTheFileWhole()
     QCOMPARE(contents(), QByteArray("[P]\nK=2\n"));
 }
 
-namespace {
-
-// Text as UTF-16 with a byte-order mark, either byte order.
-QByteArray utf16(const QString& text, bool littleEndian)
-{
-    QByteArray out;
-    for (const QChar c : QString(QChar(0xFEFF)) + text) {
-        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-        out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
-    }
-    return out;
-}
-
-} // namespace
-
 // A file saved as UTF-16 ("Unicode") is read, and written back as UTF-16 with its
 // mark and line ends.
 void TestIniFile::utf16FileKeepsItsEncoding_data()
@@ -277,7 +262,7 @@ void TestIniFile::utf16FileKeepsItsEncoding()
     const QString font = QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC \xF0\x9F\x95\x90");
     const QString before = "; " + font + eol + "[Properties]" + eol + "MainFont=" + font + eol +
                            "MainColor=255" + eol + eol + "[Other]" + eol + "X=1" + eol;
-    write(utf16(before, littleEndian));
+    write(RawFiles::utf16WithMark(before, littleEndian));
     TIniFile ini(QFile::encodeName(path()));
     QCOMPARE(ini.ReadString("Properties", "MainFont", "d"), font);
     QCOMPARE(ini.ReadInteger("Properties", "MainColor", 7), 255);
@@ -291,7 +276,7 @@ void TestIniFile::utf16FileKeepsItsEncoding()
     const QString after = "; " + font + eol + "[Properties]" + eol + "MainFont=" + font + eol +
                           "MainColor=65280" + eol + QString::fromUtf8("New=\xC3\xA9") + eol + eol +
                           "[Other]" + eol + "X=1" + eol + "[Added]" + eol + "K=v" + eol;
-    QCOMPARE(contents(), utf16(after, littleEndian));
+    QCOMPARE(contents(), RawFiles::utf16WithMark(after, littleEndian));
     QCOMPARE(TIniFile(QFile::encodeName(path())).ReadString("Properties", "New", "d"),
              QString::fromUtf8("\xC3\xA9"));
 }
@@ -345,23 +330,7 @@ void TestIniFile::valueWrittenAsReadKeepsItsBytes()
     QCOMPARE(contents(), "; caf\xE9\r\n[P]\r\n" + after + "\r\n");
 }
 
-namespace {
-
-// A folder's entries by their bytes, which QDir cannot give for names that are not
-// UTF-8.
-QByteArrayList names(const QByteArray& folder)
-{
-    QByteArrayList found;
-    if (DIR* d = ::opendir(folder.constData())) {
-        while (const dirent* e = ::readdir(d))
-            if (qstrcmp(e->d_name, ".") != 0 && qstrcmp(e->d_name, "..") != 0)
-                found += e->d_name;
-        ::closedir(d);
-    }
-    return found;
-}
-
-} // namespace
+namespace {} // namespace
 
 // A folder whose name is not UTF-8 is reached by its own bytes.
 void TestIniFile::pathIsBytes()
@@ -376,8 +345,8 @@ void TestIniFile::pathIsBytes()
     QCOMPARE(ini.ReadInteger("P", "K", 0), 5);
     // Nothing but that folder was made; nothing is left in it afterwards, as
     // QTemporaryDir cannot name it.
-    QCOMPARE(names(QFile::encodeName(dir_->path())), QByteArrayList{"caf\xE9"});
-    for (const QByteArray& name : names(folder))
+    QCOMPARE(RawFiles::entryNames(QFile::encodeName(dir_->path())), QByteArrayList{"caf\xE9"});
+    for (const QByteArray& name : RawFiles::entryNames(folder))
         QCOMPARE(::unlink((folder + '/' + name).constData()), 0);
     QCOMPARE(::rmdir(folder.constData()), 0);
 }

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "platform/values/IniText.h"
+#include "tests/support/RawFiles.h"
 
 #include <QtTest>
 
@@ -243,21 +244,6 @@ void TestIniText::manyWritesOnOneParse()
     QCOMPARE(inTurn, after);
 }
 
-namespace {
-
-// Text as UTF-16 with a byte-order mark, either byte order.
-QByteArray utf16(const QString& text, bool littleEndian)
-{
-    QByteArray out;
-    for (const QChar c : QString(QChar(0xFEFF)) + text) {
-        const char hi = char(c.unicode() >> 8), lo = char(c.unicode() & 0xFF);
-        out.append(littleEndian ? lo : hi).append(littleEndian ? hi : lo);
-    }
-    return out;
-}
-
-} // namespace
-
 // A UTF-16 file's text is worked on as UTF-8, and the file comes back byte for
 // byte, whatever it holds.
 void TestIniText::utf16Files_data()
@@ -268,16 +254,18 @@ void TestIniText::utf16Files_data()
     const QString plain =
         QString::fromUtf8("[Properties]\r\nMainFont=Caf\xC3\xA9 \xE2\x82\xAC\r\n");
     const QByteArray plainText("[Properties]\r\nMainFont=Caf\xC3\xA9 \xE2\x82\xAC\r\n");
-    QTest::newRow("little-endian") << utf16(plain, true) << plainText;
-    QTest::newRow("big-endian") << utf16(plain, false) << plainText;
+    QTest::newRow("little-endian") << RawFiles::utf16WithMark(plain, true) << plainText;
+    QTest::newRow("big-endian") << RawFiles::utf16WithMark(plain, false) << plainText;
     QTest::newRow("only the mark") << QByteArray("\xFF\xFE") << QByteArray();
     QTest::newRow("a character beyond the basic plane")
-        << utf16(QString::fromUtf8("K=\xF0\x9F\x95\x90"), true) << QByteArray("K=\xF0\x9F\x95\x90");
+        << RawFiles::utf16WithMark(QString::fromUtf8("K=\xF0\x9F\x95\x90"), true)
+        << QByteArray("K=\xF0\x9F\x95\x90");
     QTest::newRow("a lone surrogate keeps its code")
-        << utf16(QStringLiteral("K=") + QChar(0xD83D) + QLatin1String("x"), true)
+        << RawFiles::utf16WithMark(QStringLiteral("K=") + QChar(0xD83D) + QLatin1String("x"), true)
         << QByteArray("K=\xED\xA0\xBDx");
     QTest::newRow("a lone low surrogate at the end")
-        << utf16(QStringLiteral("K=") + QChar(0xDC00), false) << QByteArray("K=\xED\xB0\x80");
+        << RawFiles::utf16WithMark(QStringLiteral("K=") + QChar(0xDC00), false)
+        << QByteArray("K=\xED\xB0\x80");
     QTest::newRow("an odd last byte") << QByteArray("\xFF\xFEK\0=\0x", 7) << QByteArray("K=");
     QTest::newRow("NUL characters") << QByteArray("\xFE\xFF\0\0\0K", 6) << QByteArray("\0K", 2);
     QTest::newRow("an 8-bit file is its bytes") << QByteArray("\xEF\xBB\xBF[P]\rK=caf\xE9\0x", 14)
