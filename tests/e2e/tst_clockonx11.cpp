@@ -148,6 +148,14 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint_data()
     QTest::newRow("DejaVu Serif 24 pt, an odd size between")
         << QByteArray("MainFont=DejaVu Serif\nMainFontSize=24\n") << QSize(258, 45)
         << QSize(297, 58);
+    // Stored as 258x45 with openbox's frame, the panel inside is 256x20; then a
+    // height of the other parity, so the caption's centre moves by half a pixel.
+    QTest::newRow("DejaVu Serif 24 pt, inside the frame")
+        << QByteArray("MainFont=DejaVu Serif\nMainFontSize=24\n") << QSize(256, 20)
+        << QSize(356, 70);
+    QTest::newRow("DejaVu Serif 24 pt, inside the frame, the other parity")
+        << QByteArray("MainFont=DejaVu Serif\nMainFontSize=24\n") << QSize(256, 20)
+        << QSize(358, 95);
     QTest::newRow("default clock, smaller") << QByteArray() << QSize(319, 56) << QSize(200, 33);
     QTest::newRow("Liberation Sans 30 pt")
         << QByteArray("MainFont=Liberation Sans\nMainFontSize=30\n") << QSize(400, 90)
@@ -187,6 +195,29 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
                 differ += shown.pixel(x, y) != whole.pixel(x, y);
         return differ;
     };
+    // How many pixels of one second as the tick drew it differ from the same second
+    // after a whole repaint through the paint event, both read back from X.
+    auto differingFromRepaint = [&] {
+        auto shown = [&] {
+            return clock.screen()
+                ->grabWindow(clock.winId(), panel.x(), panel.y(), panel.width(), panel.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage ticked = shown();
+        const TColor colour = clock.PanelColor();
+        clock.SetPanelColor(colour == clRed ? clBlue : clRed);
+        clock.SetPanelColor(colour);
+        panel.repaint();
+        const QImage whole = shown();
+        if (ticked.size() != whole.size())
+            return -1;
+        int differ = 0;
+        for (int y = 0; y < ticked.height(); ++y)
+            for (int x = 0; x < ticked.width(); ++x)
+                differ += ticked.pixel(x, y) != whole.pixel(x, y);
+        return differ;
+    };
     auto resizeTo = [&](QSize inner) {
         clock.resize(inner);
         QTRY_COMPARE(panel.size(), inner);
@@ -215,6 +246,13 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
         time.advance(1000);
         straight |= panel.LastDrawn() != TPanel::Drawn::Repainted;
         compare();
+        const int differ = differingFromRepaint();
+        QVERIFY2(differ == 0,
+                 qPrintable(QStringLiteral("\"%1\" at %2x%3: %4 pixels differ from a whole repaint")
+                                .arg(panel.Caption())
+                                .arg(panel.width())
+                                .arg(panel.height())
+                                .arg(differ)));
     }
     if (!QTest::currentTestFailed())
         QVERIFY2(straight, "no tick drew the changed digits itself");
