@@ -14,6 +14,9 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
+#include <vector>
+
 // The clock window on a real X server with a window manager: its first paint
 // already shows the time, a clock covered by another window draws nothing
 // until it is uncovered, then shows the current time at once, and after a
@@ -196,8 +199,8 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
         return differ;
     };
     // How many pixels of one second as the tick drew it differ from the same second
-    // after a whole repaint through the paint event, both read back from X.
-    auto differingFromRepaint = [&] {
+    // after a whole repaint that force brings, both read back from X.
+    auto differingAfter = [&](const std::function<void()>& force) {
         auto shown = [&] {
             return clock.screen()
                 ->grabWindow(clock.winId(), panel.x(), panel.y(), panel.width(), panel.height())
@@ -205,9 +208,7 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
                 .convertToFormat(QImage::Format_RGB32);
         };
         const QImage ticked = shown();
-        const TColor colour = clock.PanelColor();
-        clock.SetPanelColor(colour == clRed ? clBlue : clRed);
-        clock.SetPanelColor(colour);
+        force();
         panel.repaint();
         const QImage whole = shown();
         if (ticked.size() != whole.size())
@@ -217,6 +218,18 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
             for (int x = 0; x < ticked.width(); ++x)
                 differ += ticked.pixel(x, y) != whole.pixel(x, y);
         return differ;
+    };
+    // Another colour and back: the panel paints its caption as placed.
+    auto recoloured = [&] {
+        const TColor colour = clock.PanelColor();
+        clock.SetPanelColor(colour == clRed ? clBlue : clRed);
+        clock.SetPanelColor(colour);
+    };
+    // Another size and back: the caption is shaped and placed afresh.
+    auto relaidOut = [&] {
+        const int size = clock.PanelFontSize();
+        clock.SetPanelFontSize(size + 1);
+        clock.SetPanelFontSize(size);
     };
     auto resizeTo = [&](QSize inner) {
         clock.resize(inner);
@@ -246,13 +259,23 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
         time.advance(1000);
         straight |= panel.LastDrawn() != TPanel::Drawn::Repainted;
         compare();
-        const int differ = differingFromRepaint();
-        QVERIFY2(differ == 0,
-                 qPrintable(QStringLiteral("\"%1\" at %2x%3: %4 pixels differ from a whole repaint")
-                                .arg(panel.Caption())
-                                .arg(panel.width())
-                                .arg(panel.height())
-                                .arg(differ)));
+        // The caption placed afresh only at the end: until then each tick follows
+        // the placement made on the return.
+        std::vector<std::pair<std::function<void()>, const char*>> forced = {
+            {recoloured, "a colour"}};
+        if (second == 4)
+            forced.push_back({relaidOut, "a font size"});
+        for (const auto& [force, how] : forced) {
+            const int differ = differingAfter(force);
+            QVERIFY2(differ == 0,
+                     qPrintable(QStringLiteral("\"%1\" at %2x%3: %4 pixels differ "
+                                               "from a whole repaint after %5 and back")
+                                    .arg(panel.Caption())
+                                    .arg(panel.width())
+                                    .arg(panel.height())
+                                    .arg(differ)
+                                    .arg(QLatin1String(how))));
+        }
     }
     if (!QTest::currentTestFailed())
         QVERIFY2(straight, "no tick drew the changed digits itself");
