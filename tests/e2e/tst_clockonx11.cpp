@@ -15,6 +15,9 @@
 
 #include <xcb/xcb.h>
 
+#include <functional>
+#include <vector>
+
 // The clock window on a real X server with a window manager: its first paint
 // already shows the time, a clock covered by another window draws nothing
 // until it is uncovered, then shows the current time at once, and after a
@@ -116,6 +119,14 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint_data()
     QTest::newRow("DejaVu Serif 24 pt, an odd size between")
         << QByteArray("MainFont=DejaVu Serif\nMainFontSize=24\n") << QSize(258, 45)
         << QSize(297, 58);
+    // Stored as 258x45 with openbox's frame, the panel inside is 256x20; then a
+    // height of the other parity, so the caption's centre moves by half a pixel.
+    QTest::newRow("DejaVu Serif 24 pt, inside the frame")
+        << QByteArray("MainFont=DejaVu Serif\nMainFontSize=24\n") << QSize(256, 20)
+        << QSize(356, 70);
+    QTest::newRow("DejaVu Serif 24 pt, inside the frame, the other parity")
+        << QByteArray("MainFont=DejaVu Serif\nMainFontSize=24\n") << QSize(256, 20)
+        << QSize(358, 95);
     QTest::newRow("default clock, smaller") << QByteArray() << QSize(319, 56) << QSize(200, 33);
     QTest::newRow("Liberation Sans 30 pt")
         << QByteArray("MainFont=Liberation Sans\nMainFontSize=30\n") << QSize(400, 90)
@@ -155,6 +166,39 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
                 differ += shown.pixel(x, y) != whole.pixel(x, y);
         return differ;
     };
+    // How many pixels of one second as the tick drew it differ from the same second
+    // after a whole repaint that force brings, both read back from X.
+    auto differingAfter = [&](const std::function<void()>& force) {
+        auto shown = [&] {
+            return clock.screen()
+                ->grabWindow(clock.winId(), panel.x(), panel.y(), panel.width(), panel.height())
+                .toImage()
+                .convertToFormat(QImage::Format_RGB32);
+        };
+        const QImage ticked = shown();
+        force();
+        panel.repaint();
+        const QImage whole = shown();
+        if (ticked.size() != whole.size())
+            return -1;
+        int differ = 0;
+        for (int y = 0; y < ticked.height(); ++y)
+            for (int x = 0; x < ticked.width(); ++x)
+                differ += ticked.pixel(x, y) != whole.pixel(x, y);
+        return differ;
+    };
+    // Another colour and back: the panel paints its caption as placed.
+    auto recoloured = [&] {
+        const TColor colour = clock.PanelColor();
+        clock.SetPanelColor(colour == clRed ? clBlue : clRed);
+        clock.SetPanelColor(colour);
+    };
+    // Another size and back: the caption is shaped and placed afresh.
+    auto relaidOut = [&] {
+        const int size = clock.PanelFontSize();
+        clock.SetPanelFontSize(size + 1);
+        clock.SetPanelFontSize(size);
+    };
     auto resizeTo = [&](QSize inner) {
         clock.resize(inner);
         QTRY_COMPARE(panel.size(), inner);
@@ -183,6 +227,23 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
         time.advance(1000);
         straight |= panel.LastDrawn() != TPanel::Drawn::Repainted;
         compare();
+        // The caption placed afresh only at the end: until then each tick follows
+        // the placement made on the return.
+        std::vector<std::pair<std::function<void()>, const char*>> forced = {
+            {recoloured, "a colour"}};
+        if (second == 4)
+            forced.push_back({relaidOut, "a font size"});
+        for (const auto& [force, how] : forced) {
+            const int differ = differingAfter(force);
+            QVERIFY2(differ == 0,
+                     qPrintable(QStringLiteral("\"%1\" at %2x%3: %4 pixels differ "
+                                               "from a whole repaint after %5 and back")
+                                    .arg(panel.Caption())
+                                    .arg(panel.width())
+                                    .arg(panel.height())
+                                    .arg(differ)
+                                    .arg(QLatin1String(how))));
+        }
     }
     if (!QTest::currentTestFailed())
         QVERIFY2(straight, "no tick drew the changed digits itself");

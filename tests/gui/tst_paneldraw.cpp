@@ -420,6 +420,12 @@ void TestPanelDraw::resizedAndBackTicksAsAWholeRepaint_data()
          QSize(358, 95)},
         {"serif 24 pt, odd sizes between", QFont(QStringLiteral("DejaVu Serif"), 24),
          QSize(258, 45), QSize(301, 62)},
+        // The panel inside a frame stored as 258x45: lower than the line, which the
+        // area cuts above and below; then a height of the other parity.
+        {"serif 24 pt, lower than the line", QFont(QStringLiteral("DejaVu Serif"), 24),
+         QSize(256, 20), QSize(356, 70)},
+        {"serif 24 pt, lower than the line, other parity",
+         QFont(QStringLiteral("DejaVu Serif"), 24), QSize(256, 20), QSize(358, 95)},
         {"default clock", QFont(QStringLiteral("Liberation Serif"), 20), QSize(321, 81),
          QSize(420, 130)},
         {"default clock, smaller", QFont(QStringLiteral("Liberation Serif"), 20), QSize(321, 81),
