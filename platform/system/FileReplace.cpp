@@ -71,8 +71,9 @@ private:
 
 // Reads a regular file of about size bytes to its end, failing (errno EFBIG) past
 // MaxFileSize: the file may grow while it is read. A read that returns less than
-// it asked for is the file's end, so a file read whole takes one read: a slow
-// disk is waited for once.
+// it asked for ends it when the file holds no more than has been read, so a file
+// read whole takes one read and a slow disk is waited for once; a short read in
+// the middle (a network or FUSE file system, a signal) reads on.
 bool readAll(int fd, QByteArray& out, qint64 size)
 {
     qsizetype ask = qsizetype(qBound<qint64>(4096, size + 1, MaxFileSize + 1));
@@ -91,8 +92,13 @@ bool readAll(int fd, QByteArray& out, qint64 size)
             errno = EFBIG;
             return false;
         }
-        if (n < ask)
+        if (n == 0)
             return true;
+        if (n < ask) {
+            struct stat st;
+            if (::fstat(fd, &st) == 0 && out.size() >= st.st_size)
+                return true;
+        }
         ask = 65536;
     }
 }
@@ -202,7 +208,9 @@ bool isTempName(QByteArrayView name, const QByteArray& prefix)
 
 // Removes temporary files that a replace of target left when it was killed before
 // its rename. Called with the lock held: a replace holds it for as long as its
-// temporary file exists, so any such file found now belongs to no running copy.
+// temporary file exists, so any such file found now belongs to no running copy
+// saving through the same settings path (copies that reach one target through
+// different links take different locks).
 void removeStaleTemps(const QByteArray& target)
 {
     const QByteArray folder = folderOf(target);
@@ -677,6 +685,9 @@ bool waitFor(Job& job, const QByteArray& lockPath, std::optional<std::chrono::mi
 
     std::unique_lock<std::mutex> hold(job.mutex);
     job.loop = loop ? &*loop : nullptr;
+    // The application ends meanwhile (the session's end saves from inside this wait
+    // and then calls exit()): nothing waits on this save any more.
+    bool ending = false;
     for (;;) {
         if (job.state == Job::Done) {
             job.loop = nullptr;
@@ -691,12 +702,16 @@ bool waitFor(Job& job, const QByteArray& lockPath, std::optional<std::chrono::mi
                 (job.state == Job::Queued ? start : job.lockSince) + LockWait;
             until = until ? std::min(*until, lockEnd) : lockEnd;
         }
+        if (ending)
+            until = start;
         const Clock::time_point now = Clock::now();
         if (until && now >= *until && !job.changing) {
             job.givenUp = true;
             job.loop = nullptr;
             const Job::State state = job.state;
             hold.unlock();
+            if (ending)
+                return failed("replace", job.path, "given up: the program is ending");
             if (forLock) {
                 const QByteArray reason = "still held by another process after " +
                                           QByteArray::number(msOf(now - start)) + " ms";
@@ -713,8 +728,15 @@ bool waitFor(Job& job, const QByteArray& lockPath, std::optional<std::chrono::mi
             if (timed)
                 QTimer::singleShot(std::chrono::milliseconds(msOf(*until - now)), &*loop,
                                    &QEventLoop::quit);
-            loop->exec(QEventLoop::ExcludeUserInputEvents);
+            const int ran = loop->exec(QEventLoop::ExcludeUserInputEvents);
             hold.lock();
+            if (ran < 0) {
+                // Every event loop of this thread returns at once from now on: the
+                // rest is waited for without one, and only while the change runs.
+                job.loop = nullptr;
+                loop.reset();
+                ending = true;
+            }
         } else if (timed) {
             job.changed.wait_until(hold, *until);
         } else {

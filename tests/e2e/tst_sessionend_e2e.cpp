@@ -33,6 +33,7 @@ private slots:
     void endOfSessionSavesAndEnds_data();
     void endOfSessionSavesAndEnds();
     void checkpointLeavesTheClockRunning();
+    void endDuringASaveTheDiskHolds();
     void cleanupTestCase();
 };
 
@@ -424,6 +425,41 @@ void TestSessionEndE2E::checkpointLeavesTheClockRunning()
     QVERIFY(clock.waitForExit(5000));
     QCOMPARE(clock.exitCode(), 0);
     QVERIFY(config.readIni().contains("\nLeft=1\n"));
+}
+
+// The session ends while the user's own save (Exit with "Save Settings On Exit")
+// waits on a disk that does not answer: the clock still ends within the lock's
+// bound, without spinning in the waiting save, and the file is as it was.
+void TestSessionEndE2E::endDuringASaveTheDiskHolds()
+{
+    TempConfig config;
+    const QByteArray old = "[Properties]\nSaveOnExit=1\nMainColor=255\n";
+    config.writeIni(old);
+    Clock clock(config.folder());
+    clock.environment().remove("SESSION_MANAGER");
+    FileFaults::Injector injector;
+    injector.addTo(clock.environment());
+    QVERIFY(clock.start());
+    const auto w = clock.waitForWindow(QStringLiteral("Tolvo Clock"));
+    QVERIFY(w);
+    QVERIFY(injector.refuse(QStringLiteral("stall-fsync"), config.folder()));
+    closeByWindowManager(w->id);
+    // The close's save has reached the disk when its temporary file is there.
+    QTRY_VERIFY2_WITH_TIMEOUT(FileFaults::entries(config.folder()).size() > 2,
+                              "the close's save did not begin", 10000);
+    QVERIFY(clock.isRunning());
+    QElapsedTimer took;
+    took.start();
+    clock.signal(SIGTERM);
+    const qint64 bound = FileIO::LockWait.count() + 2000;
+    const bool ended = clock.waitForExit(int(bound));
+    QVERIFY(injector.clear());
+    QVERIFY2(ended, "the clock did not end while its own save waited on the disk");
+    qInfo("ended %lld ms after SIGTERM", qint64(took.elapsed()));
+    QCOMPARE(clock.exitCode(), 1);
+    QVERIFY2(clock.errors().contains("tolvo: Unable to write to Tolvo.ini"),
+             clock.errors().constData());
+    QCOMPARE(config.readIni(), old);
 }
 
 void TestSessionEndE2E::cleanupTestCase()

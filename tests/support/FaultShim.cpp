@@ -16,8 +16,11 @@
 //                          is stopped with a message, so that a test of it ends
 //   stall-fsync PATH       fsync of a file opened under PATH waits until the rule is
 //                          gone from the control file (at most 20 s), as a slow disk does
+//   short-read PATH        reads of files opened under PATH give at most 7 bytes a
+//                          call, as a network or FUSE file system may, not at the end
 // A missing or empty control file refuses nothing.
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <climits>
@@ -43,7 +46,8 @@ enum Kind
     ImmutableFolder,
     ImmutableFile,
     WriteZero,
-    StallFsync
+    StallFsync,
+    ShortRead
 };
 
 struct Rule
@@ -57,6 +61,8 @@ constexpr int MaxFd = 1 << 16;
 std::atomic<bool> fullFd[MaxFd];
 std::atomic<bool> zeroFd[MaxFd];
 std::atomic<bool> stallFd[MaxFd];
+// Descriptors opened under a short-read folder, for reading or writing.
+std::atomic<bool> shortFd[MaxFd];
 // When a write-zero descriptor first took nothing (CLOCK_MONOTONIC ns), or 0.
 std::atomic<long long> zeroSince[MaxFd];
 
@@ -110,6 +116,8 @@ std::vector<Rule> rules()
             r.kind = WriteZero;
         else if (kind == "stall-fsync")
             r.kind = StallFsync;
+        else if (kind == "short-read")
+            r.kind = ShortRead;
         else
             continue;
         out.push_back(r);
@@ -192,6 +200,7 @@ int refusal(const std::vector<Rule>& rules, const std::string& p, Change change)
         case Full:
         case WriteZero:
         case StallFsync:
+        case ShortRead:
             break;
         case ReadOnly:
             if (under(p, r.path))
@@ -246,12 +255,17 @@ class Open
 public:
     Open(int dirfd, const char* path, int flags) : flags_(flags)
     {
-        if (!writes(flags))
-            return;
         rules_ = rules();
         if (rules_.empty())
             return;
+        // An open for reading only meets a short-read rule.
+        const bool reads = !writes(flags);
+        if (reads && std::none_of(rules_.begin(), rules_.end(),
+                                  [](const Rule& r) { return r.kind == ShortRead; }))
+            return;
         path_ = resolve(dirfd, path);
+        if (reads)
+            return;
         const bool creates = (flags & O_CREAT) && !exists(path_);
         error_ = refusal(rules_, path_, creates ? Change::Create : Change::Write);
     }
@@ -268,6 +282,7 @@ public:
         fullFd[fd] = writes(flags_) && covered(rules_, Full, path_);
         zeroFd[fd] = writes(flags_) && covered(rules_, WriteZero, path_);
         stallFd[fd] = writes(flags_) && covered(rules_, StallFsync, path_);
+        shortFd[fd] = covered(rules_, ShortRead, path_);
         zeroSince[fd] = 0;
         return fd;
     }
@@ -436,7 +451,7 @@ int close(int fd)
 {
     REAL(close);
     if (fd >= 0 && fd < MaxFd)
-        fullFd[fd] = zeroFd[fd] = stallFd[fd] = false;
+        fullFd[fd] = zeroFd[fd] = stallFd[fd] = shortFd[fd] = false;
     return real_close(fd);
 }
 
@@ -466,6 +481,14 @@ ssize_t write(int fd, const void* buf, size_t n)
     if (n > 0 && tookNothing(fd))
         return 0;
     return real_write(fd, buf, n);
+}
+
+ssize_t read(int fd, void* buf, size_t n)
+{
+    REAL(read);
+    if (fd >= 0 && fd < MaxFd && shortFd[fd] && n > 7)
+        n = 7;
+    return real_read(fd, buf, n);
 }
 
 int fsync(int fd)

@@ -32,6 +32,7 @@ private slots:
     void refused();
     void writeFails_data();
     void writeFails();
+    void shortReadsReadTheWholeFile();
     void slowDiskKeepsTheEventLoopTurning();
     void boundedSaveGivesUpOnASlowDisk();
 
@@ -159,6 +160,26 @@ void TestSaveFaults::writeFails()
     QCOMPARE(after, before);
     SaveSettings();
     QVERIFY(config.readIni().contains("MainColor=255\n"));
+}
+
+// A file system that gives a few bytes a read (a network or FUSE one) still gives
+// the whole file: a load sees the last key, and a save keeps every line.
+void TestSaveFaults::shortReadsReadTheWholeFile()
+{
+    if (!FileFaults::Injector::inThisProcess())
+        QSKIP("the fault library is not loaded");
+    TempConfig config;
+    const QByteArray old = "; mine\n[Other]\nKeep=me\n[Properties]\nMainColor=65280\n";
+    config.writeIni(old);
+    QVERIFY(injector_.refuse("short-read", config.folder()));
+    LoadSettings();
+    QCOMPARE(Settings.MainColor, clLime);
+    Settings.MainColor = clRed;
+    SaveSettings();
+    QVERIFY(injector_.clear());
+    const QByteArray saved = config.readIni();
+    QVERIFY2(saved.startsWith("; mine\n[Other]\nKeep=me\n[Properties]\nMainColor=255\n"),
+             saved.constData());
 }
 
 // While the disk keeps a save waiting, the thread that saves goes on with its

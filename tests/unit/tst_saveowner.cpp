@@ -10,6 +10,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <optional>
+
 #include <grp.h>
 #include <pwd.h>
 #include <sys/stat.h>
@@ -39,6 +41,10 @@ private:
 
     uid_t uid_ = 0;
     gid_t gid_ = 0;
+    // The save loop where the second user may run it: the build folder may lie
+    // under root's own home, which nobody else may enter.
+    std::optional<QTemporaryDir> bin_;
+    QString saveLoop_;
     std::optional<QTemporaryDir> top_;
     QString folder_;
     QByteArray previous_;
@@ -57,6 +63,12 @@ void TestSaveOwner::initTestCase()
     gid_ = user->pw_gid;
     if (::access(SAVE_LOOP, X_OK) != 0)
         QSKIP("the save loop cannot be run");
+    bin_.emplace();
+    QVERIFY(bin_->isValid());
+    saveLoop_ = bin_->filePath(QStringLiteral("save_loop"));
+    QVERIFY(QFile::copy(QStringLiteral(SAVE_LOOP), saveLoop_));
+    QCOMPARE(::chmod(QFile::encodeName(bin_->path()).constData(), 0755), 0);
+    QCOMPARE(::chmod(QFile::encodeName(saveLoop_).constData(), 0755), 0);
     // Root in a container or a user namespace may not give files away or change user.
     QTemporaryDir probe;
     if (::chown(QFile::encodeName(probe.path()).constData(), uid_, gid_) != 0)
@@ -112,7 +124,7 @@ int TestSaveOwner::saveAsUser(QByteArray* error)
         if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
             ::_exit(9);
     });
-    p.start(QStringLiteral(SAVE_LOOP), {"B", "1"});
+    p.start(saveLoop_, {"B", "1"});
     if (!p.waitForFinished())
         return -1;
     if (error)
