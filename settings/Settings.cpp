@@ -206,7 +206,7 @@ void check(TIniFile& ini, bool written, std::optional<std::chrono::milliseconds>
 }
 
 void saveSettings(std::optional<std::chrono::milliseconds> within)
-{
+try {
     TIniFile ini(SettingsFilePath());
     // One replacement of the file for the whole save: a crash, a kill or a second
     // copy saving at the same moment never leaves part of one save in the file.
@@ -222,6 +222,8 @@ void saveSettings(std::optional<std::chrono::milliseconds> within)
         check(ini, saveKey(ini, k), within);
     }
     check(ini, within ? ini.UpdateFile(*within) : ini.UpdateFile(), within);
+} catch (const std::bad_alloc&) {
+    throw writeError();
 }
 
 } // namespace
@@ -323,20 +325,12 @@ void LoadSettings()
 
 void SaveSettings()
 {
-    try {
-        saveSettings(std::nullopt);
-    } catch (const std::bad_alloc&) {
-        throw writeError();
-    }
+    saveSettings(std::nullopt);
 }
 
 void SaveSettings(std::chrono::milliseconds within)
 {
-    try {
-        saveSettings(within);
-    } catch (const std::bad_alloc&) {
-        throw writeError();
-    }
+    saveSettings(within);
 }
 
 void ApplySettings()

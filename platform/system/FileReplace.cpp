@@ -761,35 +761,34 @@ bool replace(const QByteArray& path, const std::function<QByteArray(const QByteA
 std::optional<QByteArray> ReadRegularFile(const QByteArray& path)
 {
     // A missing file is no failure: it reads as nothing, silently.
-    const QByteArray& name = path;
-    Fd fd(::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    Fd fd(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
     if (fd.get() < 0) {
         if (errno != ENOENT)
-            failed("open", name);
+            failed("open", path);
         return std::nullopt;
     }
     struct stat st;
     if (::fstat(fd.get(), &st) != 0) {
-        failed("fstat", name);
+        failed("fstat", path);
         return std::nullopt;
     }
     if (!S_ISREG(st.st_mode)) {
-        failed("read", name, "not a regular file");
+        failed("read", path, "not a regular file");
         return std::nullopt;
     }
     if (st.st_size > MaxFileSize) {
-        failed("read", name, "larger than the largest settings file read");
+        failed("read", path, "larger than the largest settings file read");
         return std::nullopt;
     }
     try {
         QByteArray data;
         if (!readAll(fd.get(), data, st.st_size)) {
-            failed("read", name);
+            failed("read", path);
             return std::nullopt;
         }
         return data;
     } catch (const std::bad_alloc&) {
-        failed("read", name, "out of memory");
+        failed("read", path, "out of memory");
         return std::nullopt;
     }
 }
