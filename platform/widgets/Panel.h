@@ -142,6 +142,7 @@ private:
     struct PictureKey
     {
         QRect part;
+        QPoint offset; // the panel's place in the window
         int cells = 0;
         // The shape and place of each cell that reaches into the part.
         std::array<int, PictureCells> shapes{};
@@ -153,11 +154,12 @@ private:
     {
         PictureKey key;
         QImage image;
+        QPoint part; // where the part stands in the image, in device pixels
         quint64 used = 0;
     };
     // Draws the part of key into a new picture of the store's pixels, making room
     // for it; nullptr for a part too large to keep.
-    Picture* newPicture(const PictureKey& key, const QImage& store, QSize size);
+    Picture* newPicture(const PictureKey& key, const QImage& store);
     std::vector<Picture> pictures_;
     size_t pictureBytes_ = 0;
     quint64 pictureClock_ = 0;
