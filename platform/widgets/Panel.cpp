@@ -129,6 +129,7 @@ TOLVO_EACH_SECOND void TPanel::SetCaption(QStringView caption)
     if (mostDirect_ != Drawn::Repainted && drawStraight(changed))
         return;
     lastDrawn_ = Drawn::Repainted;
+    lastPut_ = false;
     repaint(changed);
 }
 
@@ -156,6 +157,7 @@ TOLVO_EACH_SECOND bool TPanel::drawStraight(const QRect& changed)
     // Drawn between begin and end, so the store's own copy on the server is
     // brought up to date from the image before Qt next shows any of it.
     const bool put = copied && putCopied(*static_cast<QImage*>(device), changed);
+    lastPut_ = put;
     store->endPaint();
     if (!put)
         store->flush(region, target_.shown);

@@ -55,6 +55,9 @@ public:
         KeptPicture, // copied from the picture of the part drawn before
     };
     Drawn LastDrawn() const { return lastDrawn_; }
+    // Whether the last change reached the window through the window system's put
+    // (X11), not through Qt's flush.
+    bool LastPut() const { return lastPut_; }
     // The most the panel may do without Qt's paint event (Repainted: nothing;
     // Painted: no pictures); tests take each way.
     void SetMostDirect(Drawn most) { mostDirect_ = most; }
@@ -103,6 +106,7 @@ private:
     Bevel outer_ = Bevel::Raised;
     Bevel inner_ = Bevel::None;
     Drawn lastDrawn_ = Drawn::Nothing;
+    bool lastPut_ = false;
     Drawn mostDirect_ = Drawn::KeptPicture;
 
     // Where the straight drawing goes: found once, kept until the window's size,
