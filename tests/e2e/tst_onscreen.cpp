@@ -69,14 +69,21 @@ QString differenceFromRepaint(QWidget& window)
 }
 
 // The server's pixels come to be a whole repaint's within a few seconds (X
-// works asynchronously); else the difference.
+// works asynchronously, a window manager's answer among it) and are still so
+// after another turn of the event loop; else the last difference seen.
 QString settlesToRepaint(QWidget& window)
 {
     QString difference;
-    if (QTest::qWaitFor([&] { return (difference = differenceFromRepaint(window)).isEmpty(); },
-                        5000))
+    int held = 0;
+    if (QTest::qWaitFor(
+            [&] {
+                difference = differenceFromRepaint(window);
+                held = difference.isEmpty() ? held + 1 : 0;
+                return held == 2;
+            },
+            5000))
         return {};
-    return difference;
+    return difference.isEmpty() ? QStringLiteral("alike, then not") : difference;
 }
 
 } // namespace
