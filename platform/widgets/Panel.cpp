@@ -12,6 +12,7 @@
 #include <QWindow>
 
 #include <algorithm>
+#include <cmath>
 #include <cstring>
 
 TPanel::TPanel(QWidget* parent) : QWidget(parent)
@@ -128,6 +129,7 @@ TOLVO_EACH_SECOND void TPanel::SetCaption(QStringView caption)
     if (mostDirect_ != Drawn::Repainted && drawStraight(changed))
         return;
     lastDrawn_ = Drawn::Repainted;
+    lastPut_ = false;
     repaint(changed);
 }
 
@@ -155,6 +157,7 @@ TOLVO_EACH_SECOND bool TPanel::drawStraight(const QRect& changed)
     // Drawn between begin and end, so the store's own copy on the server is
     // brought up to date from the image before Qt next shows any of it.
     const bool put = copied && putCopied(*static_cast<QImage*>(device), changed);
+    lastPut_ = put;
     store->endPaint();
     if (!put)
         store->flush(region, target_.shown);
@@ -247,6 +250,7 @@ TOLVO_EACH_SECOND bool TPanel::copyPicture(QImage& store, const QRect& changed,
         return false;
     PictureKey key;
     key.part = changed;
+    key.offset = offset;
     for (const Piece& piece : pieces_) {
         if (Rects::intersected(piece.ink, changed).isEmpty())
             continue;
@@ -266,7 +270,7 @@ TOLVO_EACH_SECOND bool TPanel::copyPicture(QImage& store, const QRect& changed,
     lastDrawn_ = Drawn::KeptPicture;
     if (!found || found->image.format() != store.format() ||
         found->image.devicePixelRatio() != ratio) {
-        found = newPicture(key, store, device.size());
+        found = newPicture(key, store);
         if (!found)
             return false;
         lastDrawn_ = Drawn::NewPicture;
@@ -277,19 +281,38 @@ TOLVO_EACH_SECOND bool TPanel::copyPicture(QImage& store, const QRect& changed,
     const qsizetype toStride = store.bytesPerLine();
     const qsizetype fromStride = picture.bytesPerLine();
     uchar* to = store.bits() + device.top() * toStride + qsizetype(device.left()) * (depth / 8);
-    const uchar* from = picture.constBits();
+    const uchar* from = picture.constBits() + found->part.y() * fromStride +
+                        qsizetype(found->part.x()) * (depth / 8);
     for (int y = 0; y < device.height(); ++y, to += toStride, from += fromStride)
         std::memcpy(to, from, rowBytes);
     return true;
 }
 
-TPanel::Picture* TPanel::newPicture(const PictureKey& key, const QImage& store, QSize size)
+TPanel::Picture* TPanel::newPicture(const PictureKey& key, const QImage& store)
 {
     if (!pictures_.empty() &&
         (pictures_.front().image.format() != store.format() ||
          pictures_.front().image.devicePixelRatio() != store.devicePixelRatio()))
         // The store changed its pixels under the pictures.
         forgetPictures();
+    // Qt puts a glyph on a 64th of a device pixel, its place cut toward zero: a
+    // glyph whose place lay left of or above the picture's corner would be cut the
+    // other way than in the window and land a 64th apart. So the picture reaches
+    // to the place of every glyph it draws that stands inside the window.
+    QPoint corner = key.part.topLeft();
+    for (const Piece& piece : pieces_) {
+        if (!piece.ink.intersects(key.part))
+            continue;
+        for (const QPointF& glyph : layout_.Run(piece).positions()) {
+            const QPointF place = piece.at + glyph;
+            if (place.x() + key.offset.x() >= 0)
+                corner.setX(std::min(corner.x(), int(std::floor(place.x()))));
+            if (place.y() + key.offset.y() >= 0)
+                corner.setY(std::min(corner.y(), int(std::floor(place.y()))));
+        }
+    }
+    const int scale = int(store.devicePixelRatio());
+    const QSize size = QRect(corner, key.part.bottomRight()).size() * scale;
     const size_t bytes = size_t(size.width()) * size_t(size.height()) * size_t(store.depth() / 8);
     // A part this large would push out most of the others.
     if (bytes > PictureBudget / 4)
@@ -305,11 +328,11 @@ TPanel::Picture* TPanel::newPicture(const PictureKey& key, const QImage& store, 
     image.setDevicePixelRatio(store.devicePixelRatio());
     {
         QPainter p(&image);
-        p.translate(-key.part.topLeft());
+        p.translate(-corner);
         paint(p, key.part);
     }
     pictureBytes_ += size_t(image.sizeInBytes());
-    pictures_.push_back({key, std::move(image), 0});
+    pictures_.push_back({key, std::move(image), (key.part.topLeft() - corner) * scale, 0});
     return &pictures_.back();
 }
 

@@ -55,6 +55,9 @@ public:
         KeptPicture, // copied from the picture of the part drawn before
     };
     Drawn LastDrawn() const { return lastDrawn_; }
+    // Whether the last change reached the window through the window system's put
+    // (X11), not through Qt's flush.
+    bool LastPut() const { return lastPut_; }
     // The most the panel may do without Qt's paint event (Repainted: nothing;
     // Painted: no pictures); tests take each way.
     void SetMostDirect(Drawn most) { mostDirect_ = most; }
@@ -103,6 +106,7 @@ private:
     Bevel outer_ = Bevel::Raised;
     Bevel inner_ = Bevel::None;
     Drawn lastDrawn_ = Drawn::Nothing;
+    bool lastPut_ = false;
     Drawn mostDirect_ = Drawn::KeptPicture;
 
     // Where the straight drawing goes: found once, kept until the window's size,
@@ -142,6 +146,7 @@ private:
     struct PictureKey
     {
         QRect part;
+        QPoint offset; // the panel's place in the window
         int cells = 0;
         // The shape and place of each cell that reaches into the part.
         std::array<int, PictureCells> shapes{};
@@ -153,11 +158,12 @@ private:
     {
         PictureKey key;
         QImage image;
+        QPoint part; // where the part stands in the image, in device pixels
         quint64 used = 0;
     };
     // Draws the part of key into a new picture of the store's pixels, making room
     // for it; nullptr for a part too large to keep.
-    Picture* newPicture(const PictureKey& key, const QImage& store, QSize size);
+    Picture* newPicture(const PictureKey& key, const QImage& store);
     std::vector<Picture> pictures_;
     size_t pictureBytes_ = 0;
     quint64 pictureClock_ = 0;

@@ -110,82 +110,184 @@ void TestClockOnX11::coveredClockCatchesUpWhenUncovered()
 
 void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint_data()
 {
-    QTest::addColumn<QByteArray>("font");
-    QTest::addColumn<QSize>("size"); // the panel's, as stored less the frame
+    QTest::addColumn<QByteArray>("ini"); // the look, beside the place
+    QTest::addColumn<QSize>("size");     // the panel's, as stored less the frame
     QTest::addColumn<QSize>("resized");
+    QTest::addColumn<QByteArray>("lang"); // empty: the tests' own
+    QTest::addColumn<QTime>("start");
+    QTest::addColumn<int>("seconds"); // ticks after the return
+    const QByteArray serif = "MainFont=DejaVu Serif\nMainFontSize=24\n";
+    const QTime late(22, 8, 57, 500);
     QTest::newRow("DejaVu Serif 24 pt, larger")
-        << QByteArray("MainFont=DejaVu Serif\nMainFontSize=24\n") << QSize(258, 45)
-        << QSize(358, 95);
+        << serif << QSize(258, 45) << QSize(358, 95) << QByteArray() << late << 5;
     QTest::newRow("DejaVu Serif 24 pt, an odd size between")
-        << QByteArray("MainFont=DejaVu Serif\nMainFontSize=24\n") << QSize(258, 45)
-        << QSize(297, 58);
+        << serif << QSize(258, 45) << QSize(297, 58) << QByteArray() << late << 5;
     // Stored as 258x45 with openbox's frame, the panel inside is 256x20; then a
     // height of the other parity, so the caption's centre moves by half a pixel.
     QTest::newRow("DejaVu Serif 24 pt, inside the frame")
-        << QByteArray("MainFont=DejaVu Serif\nMainFontSize=24\n") << QSize(256, 20)
-        << QSize(356, 70);
+        << serif << QSize(256, 20) << QSize(356, 70) << QByteArray() << late << 5;
     QTest::newRow("DejaVu Serif 24 pt, inside the frame, the other parity")
-        << QByteArray("MainFont=DejaVu Serif\nMainFontSize=24\n") << QSize(256, 20)
-        << QSize(358, 95);
-    QTest::newRow("default clock, smaller") << QByteArray() << QSize(319, 56) << QSize(200, 33);
+        << serif << QSize(256, 20) << QSize(358, 95) << QByteArray() << late << 5;
+    QTest::newRow("default clock, smaller")
+        << QByteArray() << QSize(319, 56) << QSize(200, 33) << QByteArray() << late << 5;
     QTest::newRow("Liberation Sans 30 pt")
         << QByteArray("MainFont=Liberation Sans\nMainFontSize=30\n") << QSize(400, 90)
-        << QSize(517, 133);
+        << QSize(517, 133) << QByteArray() << late << 5;
     QTest::newRow("DejaVu Sans Mono 16 pt, a pixel")
         << QByteArray("MainFont=DejaVu Sans Mono\nMainFontSize=16\n") << QSize(250, 50)
-        << QSize(251, 51);
+        << QSize(251, 51) << QByteArray() << late << 5;
     QTest::newRow("C059 36 pt") << QByteArray("MainFont=C059\nMainFontSize=36\n") << QSize(420, 100)
-                                << QSize(603, 211);
+                                << QSize(603, 211) << QByteArray() << late << 5;
+    // Blue on white in American English, a caption that nearly fills its height:
+    // the digits drawn first after the return stand before ':' and " AM", and the
+    // run goes on across a change of minute.
+    const QByteArray blueOnWhite = serif + "MainColor=16777215\nMainFontColor=16711680\n";
+    QTest::newRow("DejaVu Serif 24 pt, blue on white, American, across a minute")
+        << blueOnWhite << QSize(258, 45) << QSize(358, 95) << QByteArray("en_US.UTF-8")
+        << QTime(11, 49, 20, 500) << 40;
+    QTest::newRow("DejaVu Serif 24 pt, blue on white, American, lower than the caption")
+        << blueOnWhite << QSize(256, 20) << QSize(356, 70) << QByteArray("en_US.UTF-8")
+        << QTime(11, 49, 20, 500) << 40;
 }
+
+namespace {
+
+// LANG for the scope, when given.
+class ScopedLang
+{
+public:
+    explicit ScopedLang(const QByteArray& lang) : old_(qgetenv("LANG")), set_(!lang.isEmpty())
+    {
+        if (set_)
+            qputenv("LANG", lang);
+    }
+    ~ScopedLang()
+    {
+        if (set_)
+            qputenv("LANG", old_);
+    }
+    ScopedLang(const ScopedLang&) = delete;
+    ScopedLang& operator=(const ScopedLang&) = delete;
+
+private:
+    QByteArray old_;
+    bool set_;
+};
+
+// What one look at the clock found: the sizes the X server and Qt give the
+// window, the panel's, and how many of the panel's pixels on the server differ
+// from the panel painted afresh (-1: the server's window is not Qt's size).
+struct Seen
+{
+    QSize server;
+    QSize window;
+    QSize panel;
+    QRect frame;
+    int differ = -1;
+    QString text() const
+    {
+        return QStringLiteral("server %1x%2, Qt %3x%4, panel %5x%6, frame %7,%8 %9x%10, "
+                              "%11 pixels differ")
+            .arg(server.width())
+            .arg(server.height())
+            .arg(window.width())
+            .arg(window.height())
+            .arg(panel.width())
+            .arg(panel.height())
+            .arg(frame.x())
+            .arg(frame.y())
+            .arg(frame.width())
+            .arg(frame.height())
+            .arg(differ);
+    }
+};
+
+int differingPixels(const QImage& a, const QImage& b)
+{
+    if (a.size() != b.size())
+        return -1;
+    int differ = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            differ += (a.pixel(x, y) | 0xff000000u) != (b.pixel(x, y) | 0xff000000u);
+    return differ;
+}
+
+} // namespace
 
 void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
 {
-    QFETCH(QByteArray, font);
+    QFETCH(QByteArray, ini);
     QFETCH(QSize, size);
     QFETCH(QSize, resized);
+    QFETCH(QByteArray, lang);
+    QFETCH(QTime, start);
+    QFETCH(int, seconds);
     TempConfig config;
-    config.writeIni("[Properties]\nTop=100\nLeft=100\n" + font);
-    FakeTimeSource time(at(22, 8, 57, 500));
+    config.writeIni("[Properties]\nTop=100\nLeft=100\n" + ini);
+    const ScopedLang scopedLang(lang);
+    FakeTimeSource time(QDateTime(QDate(2026, 6, 1), start, Qt::UTC));
     TfrmMain clock;
     clock.show();
     QVERIFY(QTest::qWaitForWindowExposed(&clock));
     TPanel& panel = *clock.Panel1;
-    // How many pixels of the panel X shows differ from the panel painted afresh.
+    // The panel's pixels as the X server holds them, against the panel painted
+    // afresh; -1 while the server's window is not the size Qt gives it.
     auto differing = [&] {
-        const QImage shown =
-            clock.screen()
-                ->grabWindow(clock.winId(), panel.x(), panel.y(), panel.width(), panel.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        const QImage whole = panel.grab().toImage().convertToFormat(QImage::Format_RGB32);
-        if (shown.size() != whole.size())
+        const QImage server = XScreen::fromServer(clock);
+        if (server.size() != clock.size())
             return -1;
-        int differ = 0;
-        for (int y = 0; y < shown.height(); ++y)
-            for (int x = 0; x < shown.width(); ++x)
-                differ += shown.pixel(x, y) != whole.pixel(x, y);
-        return differ;
+        return differingPixels(server.copy(panel.geometry()),
+                               panel.grab().toImage().convertToFormat(QImage::Format_RGB32));
+    };
+    auto look = [&] {
+        return Seen{XScreen::sizeOnServer(clock), clock.size(), panel.size(), clock.frameGeometry(),
+                    differing()};
+    };
+    // Once the window manager has answered, the server's window, Qt's and the
+    // panel are one size and the server shows the panel painted whole, and still
+    // do after another turn of the event loop: a match seen before the window
+    // manager applies the resize (Qt's picture flushed into the window at its old
+    // size) is gone at the next look.
+    auto settlesAt = [&](const std::function<bool(const Seen&)>& wanted, const char* what) {
+        Seen last;
+        int held = 0;
+        const bool settled = QTest::qWaitFor(
+            [&] {
+                last = look();
+                held = wanted(last) && last.differ == 0 ? held + 1 : 0;
+                return held == 2;
+            },
+            10000);
+        QVERIFY2(settled, qPrintable(QStringLiteral("%1: not settled within 10 s; last seen: %2")
+                                         .arg(QLatin1String(what), last.text())));
+    };
+    const QRect stored(QPoint(100, 100), QSize(321, 81));
+    // The clock at its stored bounds first, so that keeping to them is over
+    // before the test resizes it.
+    settlesAt(
+        [&](const Seen& seen) {
+            return seen.frame == stored && seen.server == seen.window && seen.panel == seen.window;
+        },
+        "at the stored bounds");
+    if (QTest::currentTestFailed())
+        return;
+    auto resizeTo = [&](QSize inner) {
+        clock.resize(inner);
+        settlesAt(
+            [&](const Seen& seen) {
+                return seen.server == inner && seen.window == inner && seen.panel == inner;
+            },
+            qPrintable(QStringLiteral("resized to %1x%2").arg(inner.width()).arg(inner.height())));
     };
     // How many pixels of one second as the tick drew it differ from the same second
     // after a whole repaint that force brings, both read back from X.
     auto differingAfter = [&](const std::function<void()>& force) {
-        auto shown = [&] {
-            return clock.screen()
-                ->grabWindow(clock.winId(), panel.x(), panel.y(), panel.width(), panel.height())
-                .toImage()
-                .convertToFormat(QImage::Format_RGB32);
-        };
+        auto shown = [&] { return XScreen::fromServer(clock).copy(panel.geometry()); };
         const QImage ticked = shown();
         force();
         panel.repaint();
-        const QImage whole = shown();
-        if (ticked.size() != whole.size())
-            return -1;
-        int differ = 0;
-        for (int y = 0; y < ticked.height(); ++y)
-            for (int x = 0; x < ticked.width(); ++x)
-                differ += ticked.pixel(x, y) != whole.pixel(x, y);
-        return differ;
+        return differingPixels(ticked, shown());
     };
     // Another colour and back: the panel paints its caption as placed.
     auto recoloured = [&] {
@@ -199,39 +301,39 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
         clock.SetPanelFontSize(size + 1);
         clock.SetPanelFontSize(size);
     };
-    auto resizeTo = [&](QSize inner) {
-        clock.resize(inner);
-        QTRY_COMPARE(panel.size(), inner);
-        // The window manager's answer in and the new size painted whole.
-        QTRY_COMPARE_WITH_TIMEOUT(differing(), 0, 10000);
-    };
-    // A tick draws and puts its pixels on the screen at once.
+    // A tick draws and puts its pixels on the screen at once, on the connection
+    // the read goes through after it.
     auto compare = [&] {
-        const int differ = differing();
-        QVERIFY2(differ == 0, qPrintable(QStringLiteral("\"%1\" at %2x%3: %4 pixels differ")
-                                             .arg(panel.Caption())
-                                             .arg(panel.width())
-                                             .arg(panel.height())
-                                             .arg(differ)));
+        const Seen seen = look();
+        QVERIFY2(seen.differ == 0 && seen.server == seen.window,
+                 qPrintable(QStringLiteral("\"%1\": %2").arg(panel.Caption(), seen.text())));
     };
     resizeTo(size);
+    if (QTest::currentTestFailed())
+        return;
     time.advance(1000);
     compare();
     resizeTo(resized);
+    if (QTest::currentTestFailed())
+        return;
     time.advance(1000);
     compare();
     resizeTo(size);
-    compare();
+    if (QTest::currentTestFailed())
+        return;
     bool straight = false;
-    for (int second = 0; second < 5 && !QTest::currentTestFailed(); ++second) {
+    for (int second = 0; second < seconds && !QTest::currentTestFailed(); ++second) {
         time.advance(1000);
         straight |= panel.LastDrawn() != TPanel::Drawn::Repainted;
         compare();
         // The caption placed afresh only at the end: until then each tick follows
-        // the placement made on the return.
-        std::vector<std::pair<std::function<void()>, const char*>> forced = {
-            {recoloured, "a colour"}};
-        if (second == 4)
+        // the placement made on the return. A new colour also drops the pictures
+        // of the parts kept so far, so a long run keeps them after its first
+        // seconds.
+        std::vector<std::pair<std::function<void()>, const char*>> forced;
+        if (second < 5)
+            forced.push_back({recoloured, "a colour"});
+        if (second == seconds - 1)
             forced.push_back({relaidOut, "a font size"});
         for (const auto& [force, how] : forced) {
             const int differ = differingAfter(force);
@@ -245,8 +347,12 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
                                     .arg(QLatin1String(how))));
         }
     }
-    if (!QTest::currentTestFailed())
-        QVERIFY2(straight, "no tick drew the changed digits itself");
+    if (QTest::currentTestFailed())
+        return;
+    QVERIFY2(straight, "no tick drew the changed digits itself");
+    // The run crossed a change of minute.
+    QVERIFY(time.NowMSecs() / 60000 >
+            QDateTime(QDate(2026, 6, 1), start, Qt::UTC).toMSecsSinceEpoch() / 60000);
 }
 
 TOLVO_TEST_MAIN(TestClockOnX11)

@@ -10,6 +10,7 @@
 
 #include <QGuiApplication>
 #include <QProcess>
+#include <QSysInfo>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -26,6 +27,7 @@ class TestOnScreen : public QObject
 private slots:
     void initTestCase();
     void serverHoldsAWholeRepaint();
+    void ticksArePutToTheWindow();
 };
 
 using XScreen::connection;
@@ -67,14 +69,21 @@ QString differenceFromRepaint(QWidget& window)
 }
 
 // The server's pixels come to be a whole repaint's within a few seconds (X
-// works asynchronously); else the difference.
+// works asynchronously, a window manager's answer among it) and are still so
+// after another turn of the event loop; else the last difference seen.
 QString settlesToRepaint(QWidget& window)
 {
     QString difference;
-    if (QTest::qWaitFor([&] { return (difference = differenceFromRepaint(window)).isEmpty(); },
-                        5000))
+    int held = 0;
+    if (QTest::qWaitFor(
+            [&] {
+                difference = differenceFromRepaint(window);
+                held = difference.isEmpty() ? held + 1 : 0;
+                return held == 2;
+            },
+            5000))
         return {};
-    return difference;
+    return difference.isEmpty() ? QStringLiteral("alike, then not") : difference;
 }
 
 } // namespace
@@ -142,6 +151,41 @@ void TestOnScreen::serverHoldsAWholeRepaint()
     COMPARE_WITH_REPAINT(clock, "back to its size");
     time.advance(1000);
     COMPARE_WITH_REPAINT(clock, "a tick at its size again");
+}
+
+void TestOnScreen::ticksArePutToTheWindow()
+{
+    // An ordinary Xvfb keeps 24-bit true-colour windows in this machine's byte
+    // order, as the backing store's image has them: a tick's part goes to the
+    // window in one request of its own, not through Qt's flush.
+    const xcb_setup_t* setup = xcb_get_setup(connection());
+    const bool lsbFirst = QSysInfo::ByteOrder == QSysInfo::LittleEndian;
+    if (setup->image_byte_order !=
+        (lsbFirst ? XCB_IMAGE_ORDER_LSB_FIRST : XCB_IMAGE_ORDER_MSB_FIRST))
+        QSKIP("the X server's byte order is not this machine's: Qt's flush converts");
+    if (xcb_setup_roots_iterator(setup).data->root_depth != 24)
+        QSKIP("the screen is not 24 bits deep");
+    TempConfig config;
+    // Seconds whose change leaves the line in place (no kerned "11"), a part small
+    // enough to keep.
+    FakeTimeSource time(at(14, 5, 22, 500));
+    TfrmMain clock;
+    clock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clock));
+    COMPARE_WITH_REPAINT(clock, "first shown");
+    for (int i = 0; i < 6; ++i) {
+        time.advance(1000);
+        const TPanel::Drawn drawn = clock.Panel1->LastDrawn();
+        QVERIFY2(
+            drawn == TPanel::Drawn::NewPicture || drawn == TPanel::Drawn::KeptPicture,
+            qPrintable(
+                QStringLiteral("\"%1\" drawn as %2").arg(clock.Panel1->Caption()).arg(int(drawn))));
+        QVERIFY2(
+            clock.Panel1->LastPut(),
+            qPrintable(
+                QStringLiteral("\"%1\" went through Qt's flush").arg(clock.Panel1->Caption())));
+        COMPARE_WITH_REPAINT(clock, "a tick put");
+    }
 }
 
 TOLVO_TEST_MAIN(TestOnScreen)

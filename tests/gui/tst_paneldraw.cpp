@@ -1,15 +1,21 @@
 // SPDX-FileCopyrightText: 2026 The Tolvo Clock developers
 // SPDX-License-Identifier: GPL-3.0-or-later
 
+#include "platform/system/SecondTimer.h"
+#include "platform/values/TimeText.h"
 #include "platform/widgets/Panel.h"
+#include "tests/support/FakeTimeSource.h"
 #include "tests/support/TestMain.h"
 
 #include <QBackingStore>
 #include <QGlyphRun>
+#include <QLocale>
 #include <QPainter>
 #include <QScreen>
 #include <QTextLayout>
 #include <QWindow>
+
+#include <functional>
 
 // What the clock panel leaves on the screen after a run of captions, each drawn
 // over the last, against the last caption laid out afresh as one line of text:
@@ -26,6 +32,8 @@ private slots:
     void newFontLeavesTheWholeLinesPicture();
     void resizedAndBackTicksAsAWholeRepaint_data();
     void resizedAndBackTicksAsAWholeRepaint();
+    void ticksAcrossAMinuteAfterAResizeDrawTheWholeLine_data();
+    void ticksAcrossAMinuteAfterAResizeDrawTheWholeLine();
     void placeInTheWindowFollowed_data();
     void placeInTheWindowFollowed();
 };
@@ -484,6 +492,107 @@ void TestPanelDraw::resizedAndBackTicksAsAWholeRepaint()
         settle();
         compareWithFreshPictures(panel);
     }
+}
+
+void TestPanelDraw::ticksAcrossAMinuteAfterAResizeDrawTheWholeLine_data()
+{
+    QTest::addColumn<QFont>("font");
+    QTest::addColumn<TColor>("background");
+    QTest::addColumn<TColor>("text");
+    QTest::addColumn<QSize>("size");
+    QTest::addColumn<QSize>("resized");
+    QTest::addColumn<Drawn>("way");
+    const struct
+    {
+        const char* name;
+        Drawn way;
+    } ways[] = {{"straight", Drawn::Painted}, {"pictures", Drawn::KeptPicture}};
+    const struct
+    {
+        const char* name;
+        QFont font;
+        TColor background;
+        TColor text;
+        QSize size;
+        QSize resized;
+    } rows[] = {
+        // A caption that nearly fills the panel's height, as a 260x70 frame under
+        // openbox holds it.
+        {"serif 24 pt, blue on white", QFont(QStringLiteral("DejaVu Serif"), 24), clWhite, clBlue,
+         QSize(258, 45), QSize(358, 95)},
+        {"serif 24 pt, blue on white, lower than the line",
+         QFont(QStringLiteral("DejaVu Serif"), 24), clWhite, clBlue, QSize(256, 20),
+         QSize(356, 70)},
+        {"default clock", QFont(QStringLiteral("Liberation Serif"), 20), clBlue, clWhite,
+         QSize(321, 81), QSize(420, 130)},
+        {"kerned beside colons", QFont(QStringLiteral("Nimbus Sans"), 28), clNavy, clYellow,
+         QSize(300, 70), QSize(333, 77)},
+    };
+    for (const auto& w : ways)
+        for (const auto& r : rows)
+            QTest::newRow(qPrintable(QStringLiteral("%1, %2").arg(r.name, w.name)))
+                << r.font << r.background << r.text << r.size << r.resized << w.way;
+}
+
+void TestPanelDraw::ticksAcrossAMinuteAfterAResizeDrawTheWholeLine()
+{
+    // The clock's seconds in American English, " AM" after the seconds: every
+    // digit that changes stands before a digit, ':' or ' '.
+    QFETCH(QFont, font);
+    QFETCH(TColor, background);
+    QFETCH(TColor, text);
+    QFETCH(QSize, size);
+    QFETCH(QSize, resized);
+    QFETCH(Drawn, way);
+    FakeTimeSource time(QDateTime(QDate(2026, 6, 1), QTime(11, 49, 15, 500), Qt::UTC));
+    const TTimeFields fields =
+        TimeFieldsFromLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    Panel panel;
+    auto now = [&] {
+        return FormatTimeText(QDateTime::fromMSecsSinceEpoch(time.NowMSecs(), Qt::UTC).time(),
+                              fields);
+    };
+    struct Ticks : TSecondTimer::Listener
+    {
+        std::function<void()> tick;
+        void OnTimer(TSecondTimer&) override { tick(); }
+    } ticks;
+    ticks.tick = [&] { panel.SetCaption(now()); };
+    TSecondTimer timer;
+    timer.SetListener(&ticks);
+    panel.SetMostDirect(way);
+    panel.setFont(font);
+    panel.SetColor(background);
+    panel.SetFontColor(text);
+    panel.resize(size);
+    panel.SetCaption(now());
+    QCOMPARE(panel.Caption(), QStringLiteral("11:49:15 AM"));
+    showOn(panel, plainScreen());
+    if (QTest::currentTestFailed())
+        return;
+    timer.start();
+    time.advance(5000);
+    settle();
+    panel.resize(resized);
+    settle();
+    time.advance(700);
+    settle();
+    panel.resize(size);
+    settle();
+    compareWithFreshPictures(panel);
+    // Past the next minute: every digit of the minutes' and seconds' units drawn
+    // afresh at least once, and again from what the first drawing kept.
+    bool straight = false;
+    for (int second = 0; second < 40 && !QTest::currentTestFailed(); ++second) {
+        time.advance(1000);
+        straight |= panel.LastDrawn() != Drawn::Repainted;
+        settle();
+        compareWithFreshPictures(panel);
+    }
+    if (QTest::currentTestFailed())
+        return;
+    QCOMPARE(panel.Caption(), QStringLiteral("11:50:01 AM"));
+    QVERIFY2(straight, "no tick drew the changed digits itself");
 }
 
 void TestPanelDraw::placeInTheWindowFollowed_data()

@@ -40,6 +40,18 @@ void Cover::lift()
     xcb_flush(connection());
 }
 
+QSize sizeOnServer(QWidget& window)
+{
+    const auto id = xcb_window_t(window.winId());
+    xcb_get_geometry_reply_t* geometry =
+        xcb_get_geometry_reply(connection(), xcb_get_geometry(connection(), id), nullptr);
+    if (!geometry)
+        return {};
+    const QSize size(geometry->width, geometry->height);
+    std::free(geometry);
+    return size;
+}
+
 QImage fromServer(QWidget& window)
 {
     const auto id = xcb_window_t(window.winId());

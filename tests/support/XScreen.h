@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QSize>
 
 #include <xcb/xcb.h>
 
@@ -29,6 +30,9 @@ public:
 private:
     xcb_window_t id_;
 };
+
+// The window's size as the X server has it now; empty when it cannot be read.
+QSize sizeOnServer(QWidget& window);
 
 // The window's pixels as the X server has them (not the backing store's); null
 // when they cannot be read or are not 24 bits deep.
