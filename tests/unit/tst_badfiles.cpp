@@ -239,7 +239,7 @@ void TestBadFiles::loadThenSave()
     QTEST(Settings.Height, "height");
     QTEST(Settings.Width, "width");
 
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QFETCH(QByteArray, saved);
     if (saved.size() < 4096)
         QCOMPARE(config.readIni(), saved);
@@ -266,7 +266,7 @@ void TestBadFiles::randomBytes()
     QCOMPARE(Settings.MainFont, d.MainFont);
     QCOMPARE(Settings.Top, d.Top);
 
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     const QByteArray saved = config.readIni();
     QVERIFY(saved.startsWith(noise));
     Settings = TSettings();
@@ -376,7 +376,7 @@ void TestBadFiles::symlinkFollowed()
 
     LoadSettings();
     QCOMPARE(Settings.MainColor, clRed);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
 
     QCOMPARE(QFileInfo(config.iniPath()).symLinkTarget(), QFileInfo(target).absoluteFilePath());
     char link[64] = {};
@@ -690,7 +690,7 @@ void TestBadFiles::missingFolderCreated()
     const QString folder = config.folder() + "/not/yet";
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
     LoadSettings();
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QFile f(folder + "/Tolvo.ini");
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().startsWith(appBlock("\n") + "[Properties]\nMainColor=16711680\n"));
@@ -750,7 +750,7 @@ void TestBadFiles::staleTemporaryFilesRemoved()
         QVERIFY(f.open(QIODevice::WriteOnly));
         QCOMPARE(f.write("the user's own\n"), qint64(15));
     }
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QCOMPARE(QFileInfo::exists(path), !removed);
     if (!folder && !removed) {
         QFile f(path);

@@ -82,7 +82,7 @@ void TestSaveFaults::refused()
         QVERIFY(tmpfs->ok());
     }
     config.writeIni("; the user's note\n[Properties]\nMainColor=65280\n");
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     const QByteArray old = config.readIni();
     QVERIFY(old.startsWith("; the user's note\n[Properties]\nMainColor=16711680\n"));
 
@@ -113,7 +113,7 @@ void TestSaveFaults::refused()
 
     // Once the fault is gone, the next save works.
     QVERIFY(refusal.lift());
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QVERIFY(config.readIni().contains("MainColor=255\nMainFont=Liberation Sans\n"));
 }
 
@@ -166,7 +166,7 @@ void TestSaveFaults::writeFails()
     QStringList after = FileFaults::entries(config.folder());
     after.removeAll("Tolvo.ini.lock");
     QCOMPARE(after, before);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QVERIFY(config.readIni().contains("MainColor=255\n"));
 }
 
@@ -183,7 +183,7 @@ void TestSaveFaults::shortReadsReadTheWholeFile()
     LoadSettings();
     QCOMPARE(Settings.MainColor, clLime);
     Settings.MainColor = clRed;
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QVERIFY(injector_.clear());
     const QByteArray saved = config.readIni();
     QVERIFY2(saved.startsWith("; mine\n[Other]\nKeep=me\n[Properties]\nMainColor=255\n"),
@@ -213,7 +213,7 @@ void TestSaveFaults::writesCutShortOrInterrupted()
         TempConfig config;
         config.writeIni(old);
         Settings.MainColor = clRed;
-        SaveSettings();
+        QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
         whole = config.readIni();
     }
     TempConfig config;
@@ -315,7 +315,7 @@ void TestSaveFaults::lockWaitSaysWhoHoldsIt()
     QCOMPARE(error, QStringLiteral("Unable to write to Tolvo.ini"));
     QCOMPARE(config.readIni(), old);
     // Once the holder has let go, the next save goes through.
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QVERIFY(config.readIni().contains("MainColor=255\n"));
 }
 
@@ -344,7 +344,7 @@ void TestSaveFaults::slowDiskKeepsTheEventLoopTurning()
     Settings.MainColor = clRed;
     QElapsedTimer clock;
     clock.start();
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     tick.stop();
     qInfo("the save returned after %lld ms and %d ticks", clock.elapsed(), ticks);
     QVERIFY2(ticks >= 5, "no tick while the disk kept the save waiting");
@@ -383,7 +383,7 @@ void TestSaveFaults::boundedSaveGivesUpOnASlowDisk()
     QTRY_COMPARE_WITH_TIMEOUT(FileFaults::entries(config.folder()),
                               (QStringList{"Tolvo.ini", "Tolvo.ini.lock"}), 10000);
     QCOMPARE(config.readIni(), old);
-    SaveSettings(std::chrono::milliseconds(5000));
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings(std::chrono::milliseconds(5000)));
     QVERIFY(config.readIni().contains("MainColor=255\n"));
 }
 

@@ -124,13 +124,13 @@ void TestSaveKill::initTestCase()
     TempConfig config;
     FakeClockWindow window;
     useSaveLoopRecord('A', window);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     fileA_ = config.readIni();
     useSaveLoopRecord('B', window);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     fileB_ = config.readIni();
     useSaveLoopRecord('A', window);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QCOMPARE(config.readIni(), fileA_);
     QVERIFY(fileA_ != fileB_);
 }
@@ -327,7 +327,7 @@ void TestSaveKill::stuckLockHolderBoundsTheWait()
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished());
     QCOMPARE(holder.exitCode(), 0);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QCOMPARE(config.readIni(), fileB_);
 }
 
@@ -338,7 +338,7 @@ void TestSaveKill::refusedSavesLeaveOneWaiter()
     TempConfig config;
     FakeClockWindow window;
     useSaveLoopRecord('B', window);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     const int threads = threadCount();
     QProcess holder;
     QVERIFY2(holdLock(holder, config), qPrintable(holder.errorString()));
@@ -352,7 +352,7 @@ void TestSaveKill::refusedSavesLeaveOneWaiter()
     QVERIFY(holder.waitForFinished());
     qInfo("%d threads before the refused saves, %d after three", threads, waiting);
     QVERIFY2(waiting <= threads + 1, qPrintable(QString::number(waiting)));
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QCOMPARE(strayFiles(config.folder()), QStringList());
 }
 

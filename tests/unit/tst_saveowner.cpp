@@ -159,7 +159,7 @@ void TestSaveOwner::rootKeepsTheUsersFile()
     QCOMPARE(::chown(QFile::encodeName(ini).constData(), uid_, gid_), 0);
     QCOMPARE(::chmod(QFile::encodeName(ini).constData(), 0640), 0);
     useSaveLoopRecord('A', window_);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QVERIFY(owned(ini, uid_, gid_, 0640));
     QFile f(ini);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -189,7 +189,7 @@ void TestSaveOwner::ownerAndGroupKept()
     QCOMPARE(::chown(QFile::encodeName(ini).constData(), uid, gid), 0);
     QCOMPARE(::chmod(QFile::encodeName(ini).constData(), 0640), 0);
     useSaveLoopRecord('A', window_);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QVERIFY(owned(ini, uid, gid, 0640));
     QFile f(ini);
     QVERIFY(f.open(QIODevice::ReadOnly));
@@ -214,7 +214,7 @@ void TestSaveOwner::rootsLockRefusesNoLaterSave()
     }
     QCOMPARE(::chown(QFile::encodeName(folder_ + "/Tolvo.ini").constData(), uid_, gid_), 0);
     useSaveLoopRecord('A', window_);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     if (oldLock) {
         QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0600), 0);
         QVERIFY(owned(lock, 0, 0, 0600));
