@@ -21,6 +21,7 @@
 #include "platform/system/FileReplace.h"
 
 #include <cstring>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -714,26 +715,35 @@ void TestBadFiles::staleTemporaryFilesRemoved_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("folder");  // a folder of that name, not a file
     QTest::addColumn<bool>("removed"); // by the next save
+    QTest::addColumn<bool>("locked");  // held as a running save holds its own
 
     QTest::newRow("a killed save's temporary file")
-        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << true;
+        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << true << false;
+    QTest::newRow("a running save's temporary file")
+        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << false << true;
     QTest::newRow("a killed save's temporary file, digits")
-        << ".Tolvo.ini.tolvo-save-000000.tmp" << false << true;
-    QTest::newRow("the user's backup") << "Tolvo.ini.backup" << false << false;
-    QTest::newRow("the user's Tolvo.ini.backup.tmp") << "Tolvo.ini.backup.tmp" << false << false;
-    QTest::newRow("the user's Tolvo.ini.before.tmp") << "Tolvo.ini.before.tmp" << false << false;
-    QTest::newRow("the user's six-letter name") << "Tolvo.ini.Ab3dEf.tmp" << false << false;
-    QTest::newRow("the user's six-digit name") << "Tolvo.ini.000000.tmp" << false << false;
-    QTest::newRow("random part too short") << ".Tolvo.ini.tolvo-save-Ab3d.tmp" << false << false;
-    QTest::newRow("random part too long") << ".Tolvo.ini.tolvo-save-Ab3dEf7.tmp" << false << false;
+        << ".Tolvo.ini.tolvo-save-000000.tmp" << false << true << false;
+    QTest::newRow("the user's backup") << "Tolvo.ini.backup" << false << false << false;
+    QTest::newRow("the user's Tolvo.ini.backup.tmp")
+        << "Tolvo.ini.backup.tmp" << false << false << false;
+    QTest::newRow("the user's Tolvo.ini.before.tmp")
+        << "Tolvo.ini.before.tmp" << false << false << false;
+    QTest::newRow("the user's six-letter name")
+        << "Tolvo.ini.Ab3dEf.tmp" << false << false << false;
+    QTest::newRow("the user's six-digit name") << "Tolvo.ini.000000.tmp" << false << false << false;
+    QTest::newRow("random part too short")
+        << ".Tolvo.ini.tolvo-save-Ab3d.tmp" << false << false << false;
+    QTest::newRow("random part too long")
+        << ".Tolvo.ini.tolvo-save-Ab3dEf7.tmp" << false << false << false;
     QTest::newRow("random part not letters or digits")
-        << ".Tolvo.ini.tolvo-save-Ab-dEf.tmp" << false << false;
+        << ".Tolvo.ini.tolvo-save-Ab-dEf.tmp" << false << false << false;
     QTest::newRow("more after the suffix")
-        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp.old" << false << false;
+        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp.old" << false << false << false;
     QTest::newRow("another file's temporary file")
-        << ".Other.ini.tolvo-save-Ab3dEf.tmp" << false << false;
-    QTest::newRow("not hidden") << "Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << false;
-    QTest::newRow("a folder of that form") << ".Tolvo.ini.tolvo-save-dirDir.tmp" << true << false;
+        << ".Other.ini.tolvo-save-Ab3dEf.tmp" << false << false << false;
+    QTest::newRow("not hidden") << "Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << false << false;
+    QTest::newRow("a folder of that form")
+        << ".Tolvo.ini.tolvo-save-dirDir.tmp" << true << false << false;
 }
 
 void TestBadFiles::staleTemporaryFilesRemoved()
@@ -741,14 +751,20 @@ void TestBadFiles::staleTemporaryFilesRemoved()
     QFETCH(QString, name);
     QFETCH(bool, folder);
     QFETCH(bool, removed);
+    QFETCH(bool, locked);
     TempConfig config;
     const QString path = config.folder() + u'/' + name;
+    QFile held(path);
     if (folder) {
         QVERIFY(QDir().mkdir(path));
     } else {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write("the user's own\n"), qint64(15));
+        QVERIFY(held.open(QIODevice::WriteOnly));
+        QCOMPARE(held.write("the user's own\n"), qint64(15));
+        QVERIFY(held.flush());
+        if (locked)
+            QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+        else
+            held.close();
     }
     QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QCOMPARE(QFileInfo::exists(path), !removed);
