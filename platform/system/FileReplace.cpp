@@ -243,28 +243,38 @@ void removeStaleTemps(const QByteArray& target)
 }
 
 // Makes the temporary file for target (temp holds its name's pattern and gets its
-// name) and takes its lock, which it keeps until the descriptor is closed. A cleanup
-// by another copy may remove the new file between its making and its lock; then a
-// fresh one is made.
+// name) and takes its lock, which it keeps until the descriptor is closed. Another
+// copy's cleanup may find the new file between its making and its lock, and remove
+// it; then a fresh one is made, never waiting on that copy.
 int makeTemp(QByteArray& temp)
 {
     const QByteArray pattern = temp;
+    const auto removeAndFail = [&] {
+        const int error = errno;
+        ::unlink(temp.constData());
+        errno = error;
+        return -1;
+    };
     for (int tries = 0;; ++tries) {
         temp = pattern;
         Fd fd(::mkostemps(temp.data(), int(TempSuffix.size()), O_CLOEXEC));
         if (fd.get() < 0)
             return -1;
-        struct stat st;
-        if (::flock(fd.get(), LOCK_EX) != 0 || ::fstat(fd.get(), &st) != 0) {
-            const int error = errno;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            struct stat st;
+            if (::fstat(fd.get(), &st) != 0)
+                return removeAndFail();
+            if (st.st_nlink > 0)
+                return fd.release();
+            // Removed by the cleanup before the lock was had.
+        } else if (errno == EWOULDBLOCK) {
+            // The cleanup looks at it at this moment.
             ::unlink(temp.constData());
-            errno = error;
-            return -1;
+        } else {
+            return removeAndFail();
         }
-        if (st.st_nlink > 0)
-            return fd.release();
         if (tries == 8) {
-            errno = ENOENT;
+            errno = EAGAIN;
             return -1;
         }
     }
