@@ -3,7 +3,8 @@
 
 // The settings file service on arbitrary files: reads never fail, a key write
 // owns one line only, a value written as it reads keeps its bytes, a UTF-16 file
-// stays UTF-16 byte for byte outside the lines written, and writes made as one
+// stays UTF-16 byte for byte outside the lines written, a file marked as another
+// encoding (UTF-32...) is never written, and writes made as one
 // update leave the file as the same writes made one by one. Input: the file's
 // bytes, then optionally OpsMarker and bytes that choose the operations; without
 // the marker the input file gets the writes of a save of the settings.
@@ -458,6 +459,27 @@ void runOps(Session& ini, FuzzedDataProvider& ops)
     }
 }
 
+// A file marked as an encoding the clock cannot write back: every read gives its
+// default, and every write, one by one or as one update, is refused and leaves the
+// file byte for byte.
+void foreignFile(const QByteArray& path, const QByteArray& file)
+{
+    QFile f(QFile::decodeName(path));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(file) != file.size())
+        fail("cannot set up the file");
+    f.close();
+    require(IniText::FromFile(file).Text.isEmpty(), "a foreign file gives text", escaped(file));
+    TIniFile ini(path);
+    for (const QByteArray& key : keyNames())
+        require(ini.ReadString("Properties", QString::fromUtf8(key), "\x01") == "\x01",
+                "a foreign file gives a value", escaped(file));
+    require(!ini.WriteString("Properties", "MainColor", "255"), "a foreign file written");
+    ini.BeginUpdate();
+    require(ini.WriteString("Properties", "Top", "5"), "kept write refused");
+    require(!ini.UpdateFile(), "a foreign file updated");
+    require(fileBytes(path) == file, "a refused write changed a foreign file", escaped(file));
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
@@ -466,6 +488,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     const QByteArray input(reinterpret_cast<const char*>(data), qsizetype(size));
     const qsizetype cut = input.indexOf(OpsMarker);
     const QByteArray file = cut < 0 ? input : input.left(cut);
+    if (IniText::FromFile(file).Form == IniText::TFileText::Encoding::Foreign) {
+        foreignFile(fixture.path(), file);
+        return 0;
+    }
     Session ini(fixture.path(), file);
     if (cut < 0) {
         saveSequence(ini);

@@ -207,10 +207,10 @@ bool isTempName(QByteArrayView name, const QByteArray& prefix)
 }
 
 // Removes temporary files that a replace of target left when it was killed before
-// its rename. Called with the lock held: a replace holds it for as long as its
-// temporary file exists, so any such file found now belongs to no running copy
-// saving through the same settings path (copies that reach one target through
-// different links take different locks).
+// its rename. A running replace holds a lock on its temporary file until the rename
+// is done (the kernel lets go of it when the writer dies), so a file found locked is
+// another copy's save under way: one that took another lock file (the lock file was
+// removed meanwhile, or it reached the target through a link) or another folder's.
 void removeStaleTemps(const QByteArray& target)
 {
     const QByteArray folder = folderOf(target);
@@ -226,11 +226,57 @@ void removeStaleTemps(const QByteArray& target)
     }
     ::closedir(dir);
     for (const QByteArray& path : stale) {
-        struct stat st;
-        if (::lstat(path.constData(), &st) == 0 && S_ISREG(st.st_mode) &&
-            ::unlink(path.constData()) != 0)
+        const Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st, now;
+        if (fd.get() < 0 || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode))
+            continue;
+        if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0)
+            continue;
+        // Still the file that was found unlocked, not one renamed there since.
+        if (::lstat(path.constData(), &now) != 0 || now.st_ino != st.st_ino ||
+            now.st_dev != st.st_dev)
+            continue;
+        if (::unlink(path.constData()) != 0)
             qCDebug(lcTolvoFile, "unlink of a leftover failed for %s: %s", path.constData(),
                     std::strerror(errno));
+    }
+}
+
+// Makes the temporary file for target (temp holds its name's pattern and gets its
+// name) and takes its lock, which it keeps until the descriptor is closed. Another
+// copy's cleanup may find the new file between its making and its lock, and remove
+// it; then a fresh one is made, never waiting on that copy.
+int makeTemp(QByteArray& temp)
+{
+    const QByteArray pattern = temp;
+    const auto removeAndFail = [&] {
+        const int error = errno;
+        ::unlink(temp.constData());
+        errno = error;
+        return -1;
+    };
+    for (int tries = 0;; ++tries) {
+        temp = pattern;
+        Fd fd(::mkostemps(temp.data(), int(TempSuffix.size()), O_CLOEXEC));
+        if (fd.get() < 0)
+            return -1;
+        if (::flock(fd.get(), LOCK_EX | LOCK_NB) == 0) {
+            struct stat st;
+            if (::fstat(fd.get(), &st) != 0)
+                return removeAndFail();
+            if (st.st_nlink > 0)
+                return fd.release();
+            // Removed by the cleanup before the lock was had.
+        } else if (errno == EWOULDBLOCK) {
+            // The cleanup looks at it at this moment.
+            ::unlink(temp.constData());
+        } else {
+            return removeAndFail();
+        }
+        if (tries == 8) {
+            errno = EAGAIN;
+            return -1;
+        }
     }
 }
 
@@ -551,11 +597,15 @@ bool replaceNow(Job& job)
         job.changing = true;
     }
     QByteArray contents;
+    QByteArray refusal;
     const char* changeFailure = nullptr;
     try {
         contents = (*job.change)(old);
     } catch (const std::bad_alloc&) {
         changeFailure = "out of memory";
+    } catch (const Refused& e) {
+        refusal = e.what();
+        changeFailure = refusal.constData();
     } catch (const std::exception&) {
         changeFailure = "the new contents could not be made";
     }
@@ -568,11 +618,24 @@ bool replaceNow(Job& job)
         return failed("write", *target, changeFailure);
     old = QByteArray();
 
+    // A save that would make a file too large to be read again would leave the
+    // defaults at every start and refuse every later save.
+    if (contents.size() > MaxFileSize)
+        return failed("write", *target,
+                      "the new file would be larger than the largest settings file read");
+
     QByteArray temp = joinPath(folderOf(*target), tempPrefix(*target)) +
                       QByteArray(TempRandomLength, 'X') + TempSuffix.toByteArray();
-    Fd out(::mkostemps(temp.data(), int(TempSuffix.size()), O_CLOEXEC));
+    Fd out(makeTemp(temp));
     if (out.get() < 0)
         return failed("create", temp);
+    // The temporary file's lock, kept past the close below until the rename is done.
+    const Fd held(::dup(out.get()));
+    if (held.get() < 0) {
+        failed("dup", temp);
+        ::unlink(temp.constData());
+        return false;
+    }
     // A failure from here on takes the temporary file away again.
     const auto removeTemp = [&] {
         if (::unlink(temp.constData()) != 0)
@@ -633,6 +696,21 @@ public:
         return true;
     }
 
+    // Where the replace now on this thread stands (Done when there is none): what
+    // keeps a queued one waiting.
+    Job::State runningState()
+    {
+        std::shared_ptr<Job> job;
+        {
+            const std::lock_guard<std::mutex> hold(mutex_);
+            job = running_;
+        }
+        if (!job)
+            return Job::Done;
+        const std::lock_guard<std::mutex> hold(job->mutex);
+        return job->state;
+    }
+
 private:
     void run()
     {
@@ -644,7 +722,15 @@ private:
                 job = std::move(jobs_.front());
                 jobs_.pop_front();
             }
+            {
+                const std::lock_guard<std::mutex> hold(mutex_);
+                running_ = job;
+            }
             const bool ok = replaceNow(*job);
+            {
+                const std::lock_guard<std::mutex> hold(mutex_);
+                running_.reset();
+            }
             const std::lock_guard<std::mutex> hold(job->mutex);
             job->ok = ok && !job->givenUp;
             job->state = Job::Done;
@@ -655,6 +741,7 @@ private:
     std::mutex mutex_;
     std::condition_variable queued_;
     std::deque<std::shared_ptr<Job>> jobs_;
+    std::shared_ptr<Job> running_;
     bool started_ = false;
 };
 
@@ -713,8 +800,17 @@ bool waitFor(Job& job, const QByteArray& lockPath, std::optional<std::chrono::mi
             if (ending)
                 return failed("replace", job.path, "given up: the program is ending");
             if (forLock) {
-                const QByteArray reason = "still held by another process after " +
-                                          QByteArray::number(msOf(now - start)) + " ms";
+                const QByteArray waited = QByteArray::number(msOf(now - start)) + " ms";
+                QByteArray reason = "still held by another process after " + waited;
+                // Queued, this save never reached the lock: this clock's own earlier
+                // save keeps the file thread, past the lock or still waiting for it.
+                if (state == Job::Queued) {
+                    const Job::State earlier = fileThread().runningState();
+                    if (earlier == Job::Queued || earlier == Job::Locking)
+                        reason += ", for which this clock's own earlier save still waits";
+                    else
+                        reason = "still held by this clock's own earlier save after " + waited;
+                }
                 return failed("flock", lockPath, reason.constData());
             }
             const QByteArray reason = "not done within " + QByteArray::number(msOf(now - start)) +

@@ -9,6 +9,7 @@
 #include <chrono>
 #include <functional>
 #include <optional>
+#include <stdexcept>
 
 // The POSIX file code under the settings file: reading a file that may be no
 // regular file at all, and replacing one whole, safely, under an advisory lock.
@@ -32,21 +33,31 @@ inline constexpr qint64 MaxFileSize = 64 * 1024 * 1024;
 // larger than MaxFileSize or more than memory holds. Never blocks, not even on a FIFO.
 std::optional<QByteArray> ReadRegularFile(const QByteArray& path);
 
+// Thrown by a replace's change to refuse the file it was given, with the reason
+// that the replace logs: the file stays as it was.
+class Refused : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
+};
+
 // Replaces the file at path (following a symbolic link to its target, which may
 // not exist yet) with change(old contents), holding an advisory lock on
 // "<name>.lock" in path's own folder meanwhile. The new contents go to a hidden
 // temporary file beside the target first, ".<name>.tolvo-save-XXXXXX.tmp", synced
 // and renamed over the target with the old file's mode, owner and group (those the
 // process may set); then the target's folder is synced, so that the rename survives
-// a power cut. A temporary file left by a copy killed midway is removed by the next
-// replace. Creates path's folder when needed.
+// a power cut. The temporary file is locked (flock) until its rename, and one found
+// unlocked, left by a copy killed midway, is removed by the next replace. Creates
+// path's folder when needed.
 // The disk work runs on a thread of its own; the calling thread waits for it in its
 // event loop (without user input) when it is the application's, so that the window
 // keeps drawing and its timers keep firing.
 // False, with the old file untouched and no temporary file left, when anything
 // fails: the target is no regular file, larger than MaxFileSize, read-only (no write
 // bit at all, even for root) or not writable by the effective user; the lock is not
-// had within LockWait; memory runs out.
+// had within LockWait; change throws (Refused gives its reason to the log); the new
+// contents are larger than MaxFileSize; memory runs out.
 bool ReplaceFile(const QByteArray& path,
                  const std::function<QByteArray(const QByteArray&)>& change);
 

@@ -68,6 +68,9 @@ bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) co
 QByteArray TIniFile::withWrites(const QByteArray& old, const std::vector<KeptWrite>& writes)
 {
     IniText::TFileText text = IniText::FromFile(old);
+    if (text.Form == IniText::TFileText::Encoding::Foreign)
+        throw FileIO::Refused(QByteArray("written in ") + text.Name +
+                              ", which the clock cannot write back");
     IniText::TDocument file(std::move(text.Text));
     for (const KeptWrite& w : writes) {
         // A value that reads as what is written keeps its bytes: a text from an

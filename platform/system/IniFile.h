@@ -17,7 +17,8 @@
 // it once, however many keys it reads or writes.
 // Text is UTF-8, or the file's own UTF-16 with its byte-order mark; a value that is
 // not valid UTF-8 is read as Windows-1252. A write of the value that a read gives
-// leaves its bytes as they are.
+// leaves its bytes as they are. A file marked as another encoding (UTF-32...)
+// reads as the defaults and is never rewritten: every write of it fails.
 // Reads never fail: a missing file, section, key or a file that is not a regular
 // one gives the default. Each write replaces the whole file safely (FileReplace.h:
 // a temporary file, flushed, renamed over the old one, under an advisory lock) and

@@ -74,11 +74,39 @@ constexpr char16_t Cp1252High[32] = {
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
 
+// The byte-order marks of the encodings the clock reads but cannot write back.
+// UTF-32 LE's begins as UTF-16 LE's does, so it is looked for first.
+struct ForeignMark
+{
+    QByteArrayView mark;
+    const char* name;
+};
+const ForeignMark ForeignMarks[] = {
+    {QByteArrayView("\xFF\xFE\x00\x00", 4), "UTF-32 LE"},
+    {QByteArrayView("\x00\x00\xFE\xFF", 4), "UTF-32 BE"},
+    {"+/v8", "UTF-7"},
+    {"+/v9", "UTF-7"},
+    {"+/v+", "UTF-7"},
+    {"+/v/", "UTF-7"},
+    {"\xF7\x64\x4C", "UTF-1"},
+    {"\xDD\x73\x66\x73", "UTF-EBCDIC"},
+    {"\x0E\xFE\xFF", "SCSU"},
+    {"\xFB\xEE\x28", "BOCU-1"},
+    {"\x84\x31\x95\x33", "GB18030"},
+};
+
 } // namespace
 
 TFileText FromFile(const QByteArray& file)
 {
     TFileText text;
+    for (const ForeignMark& f : ForeignMarks) {
+        if (file.startsWith(f.mark)) {
+            text.Form = TFileText::Encoding::Foreign;
+            text.Name = f.name;
+            return text;
+        }
+    }
     const auto byte = [&](qsizetype i) { return uchar(file[i]); };
     if (file.size() >= 2 && byte(0) == 0xFF && byte(1) == 0xFE)
         text.Form = TFileText::Encoding::Utf16LE;
@@ -111,7 +139,7 @@ TFileText FromFile(const QByteArray& file)
 
 QByteArray ToFile(const TFileText& text)
 {
-    if (text.Form == TFileText::Encoding::Bytes)
+    if (text.Form == TFileText::Encoding::Bytes || text.Form == TFileText::Encoding::Foreign)
         return text.Text;
     const QByteArray& t = text.Text;
     QByteArray out;

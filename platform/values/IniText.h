@@ -16,22 +16,28 @@ namespace IniText {
 // A file's text in the 8-bit form the format works on, and what it takes to give
 // the file back its own bytes. A UTF-16 file with a byte-order mark is held as
 // UTF-8 (a lone surrogate in the 3-byte form of its code, so that nothing is
-// lost); any other file is held as its bytes, whatever their code page.
+// lost). A file that begins with the mark of another encoding (UTF-32, UTF-7,
+// GB18030...) is Foreign: no text, and never written back, since its lines could
+// not be given back as they came. Any other file is held as its bytes, whatever
+// their code page.
 struct TFileText
 {
     enum class Encoding
     {
         Bytes,
         Utf16LE,
-        Utf16BE
+        Utf16BE,
+        Foreign
     };
     QByteArray Text;
     Encoding Form = Encoding::Bytes;
-    QByteArray OddByte; // the last byte of a UTF-16 file of odd length
+    QByteArray OddByte;         // the last byte of a UTF-16 file of odd length
+    const char* Name = nullptr; // a Foreign file's encoding, "UTF-32 LE"
 };
 
 TFileText FromFile(const QByteArray& file);
 // The file's bytes for text, in the form (mark, encoding) the text came from.
+// Not for a Foreign file, which has no form to write.
 QByteArray ToFile(const TFileText& text);
 
 // The text a value's bytes stand for: UTF-8 when they are valid UTF-8, else

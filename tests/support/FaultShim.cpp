@@ -18,6 +18,10 @@
 //                          gone from the control file (at most 20 s), as a slow disk does
 //   short-read PATH        reads of files opened under PATH give at most 7 bytes a
 //                          call, as a network or FUSE file system may, not at the end
+//   short-write PATH       writes to files opened under PATH take at most 5 bytes a
+//                          call, as a network or FUSE file system may
+//   eintr-write PATH       the first write to each file opened under PATH fails with
+//                          EINTR, as if a signal had come before it took anything
 // A missing or empty control file refuses nothing.
 
 #include <algorithm>
@@ -47,7 +51,9 @@ enum Kind
     ImmutableFile,
     WriteZero,
     StallFsync,
-    ShortRead
+    ShortRead,
+    ShortWrite,
+    EintrWrite
 };
 
 struct Rule
@@ -63,6 +69,10 @@ std::atomic<bool> zeroFd[MaxFd];
 std::atomic<bool> stallFd[MaxFd];
 // Descriptors opened under a short-read folder, for reading or writing.
 std::atomic<bool> shortFd[MaxFd];
+// Descriptors opened for writing under a short-write folder, and those under an
+// eintr-write folder that have not yet had their one interrupted write.
+std::atomic<bool> shortWriteFd[MaxFd];
+std::atomic<bool> eintrFd[MaxFd];
 // When a write-zero descriptor first took nothing (CLOCK_MONOTONIC ns), or 0.
 std::atomic<long long> zeroSince[MaxFd];
 
@@ -118,6 +128,10 @@ std::vector<Rule> rules()
             r.kind = StallFsync;
         else if (kind == "short-read")
             r.kind = ShortRead;
+        else if (kind == "short-write")
+            r.kind = ShortWrite;
+        else if (kind == "eintr-write")
+            r.kind = EintrWrite;
         else
             continue;
         out.push_back(r);
@@ -201,6 +215,8 @@ int refusal(const std::vector<Rule>& rules, const std::string& p, Change change)
         case WriteZero:
         case StallFsync:
         case ShortRead:
+        case ShortWrite:
+        case EintrWrite:
             break;
         case ReadOnly:
             if (under(p, r.path))
@@ -283,6 +299,8 @@ public:
         zeroFd[fd] = writes(flags_) && covered(rules_, WriteZero, path_);
         stallFd[fd] = writes(flags_) && covered(rules_, StallFsync, path_);
         shortFd[fd] = covered(rules_, ShortRead, path_);
+        shortWriteFd[fd] = writes(flags_) && covered(rules_, ShortWrite, path_);
+        eintrFd[fd] = writes(flags_) && covered(rules_, EintrWrite, path_);
         zeroSince[fd] = 0;
         return fd;
     }
@@ -451,7 +469,8 @@ int close(int fd)
 {
     REAL(close);
     if (fd >= 0 && fd < MaxFd)
-        fullFd[fd] = zeroFd[fd] = stallFd[fd] = shortFd[fd] = false;
+        fullFd[fd] = zeroFd[fd] = stallFd[fd] = shortFd[fd] = shortWriteFd[fd] = eintrFd[fd] =
+            false;
     return real_close(fd);
 }
 
@@ -473,6 +492,21 @@ bool tookNothing(int fd)
     return true;
 }
 
+// A write interrupted before it took anything, once for an eintr-write descriptor.
+bool interrupted(int fd)
+{
+    if (fd < 0 || fd >= MaxFd || !eintrFd[fd].exchange(false))
+        return false;
+    errno = EINTR;
+    return true;
+}
+
+// What a short-write descriptor takes of n bytes.
+size_t shortened(int fd, size_t n)
+{
+    return fd >= 0 && fd < MaxFd && shortWriteFd[fd] && n > 5 ? 5 : n;
+}
+
 ssize_t write(int fd, const void* buf, size_t n)
 {
     REAL(write);
@@ -480,7 +514,9 @@ ssize_t write(int fd, const void* buf, size_t n)
         return -1;
     if (n > 0 && tookNothing(fd))
         return 0;
-    return real_write(fd, buf, n);
+    if (n > 0 && interrupted(fd))
+        return -1;
+    return real_write(fd, buf, shortened(fd, n));
 }
 
 ssize_t read(int fd, void* buf, size_t n)
@@ -512,7 +548,9 @@ ssize_t pwrite(int fd, const void* buf, size_t n, off_t offset)
         return -1;
     if (n > 0 && tookNothing(fd))
         return 0;
-    return real_pwrite(fd, buf, n, offset);
+    if (n > 0 && interrupted(fd))
+        return -1;
+    return real_pwrite(fd, buf, shortened(fd, n), offset);
 }
 
 ssize_t pwrite64(int fd, const void* buf, size_t n, off64_t offset)

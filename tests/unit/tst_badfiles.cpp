@@ -14,12 +14,14 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
+#include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QtTest>
 
 #include "platform/system/FileReplace.h"
 
 #include <cstring>
+#include <sys/file.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -46,6 +48,10 @@ private slots:
     void readOnlyFileRefused();
     void hugeFileRefused_data();
     void hugeFileRefused();
+    void saveAtTheSizeLimit_data();
+    void saveAtTheSizeLimit();
+    void foreignEncodingNeverRewritten_data();
+    void foreignEncodingNeverRewritten();
     void missingFolderCreated();
     void refusedKeyEndsTheSave();
     void staleTemporaryFilesRemoved_data();
@@ -234,7 +240,7 @@ void TestBadFiles::loadThenSave()
     QTEST(Settings.Height, "height");
     QTEST(Settings.Width, "width");
 
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QFETCH(QByteArray, saved);
     if (saved.size() < 4096)
         QCOMPARE(config.readIni(), saved);
@@ -261,7 +267,7 @@ void TestBadFiles::randomBytes()
     QCOMPARE(Settings.MainFont, d.MainFont);
     QCOMPARE(Settings.Top, d.Top);
 
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     const QByteArray saved = config.readIni();
     QVERIFY(saved.startsWith(noise));
     Settings = TSettings();
@@ -371,7 +377,7 @@ void TestBadFiles::symlinkFollowed()
 
     LoadSettings();
     QCOMPARE(Settings.MainColor, clRed);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
 
     QCOMPARE(QFileInfo(config.iniPath()).symLinkTarget(), QFileInfo(target).absoluteFilePath());
     char link[64] = {};
@@ -393,19 +399,31 @@ void TestBadFiles::symlinkFollowed()
 
 void TestBadFiles::danglingLinkSavedThrough_data()
 {
-    QTest::addColumn<QString>("link");   // Tolvo.ini's link text; %1 is the top folder
-    QTest::addColumn<QString>("second"); // a link that the first one names, or none
-    QTest::newRow("relative, into a dotfiles folder") << "../dots/Tolvo.ini" << QString();
-    QTest::newRow("absolute") << "%1/dots/Tolvo.ini" << QString();
+    QTest::addColumn<QString>("link");    // Tolvo.ini's link text; %1 is the top folder
+    QTest::addColumn<QString>("hop");     // where a second link stands, from the top folder
+    QTest::addColumn<QString>("second");  // that link's text, or none
+    QTest::addColumn<QString>("written"); // the file the saves make, from the top folder
+    QTest::newRow("relative, into a dotfiles folder")
+        << "../dots/Tolvo.ini" << QString() << QString() << "dots/Tolvo.ini";
+    QTest::newRow("absolute") << "%1/dots/Tolvo.ini" << QString() << QString() << "dots/Tolvo.ini";
     QTest::newRow("through a second link") << "hop"
-                                           << "../dots/Tolvo.ini";
+                                           << "config/hop"
+                                           << "../dots/Tolvo.ini"
+                                           << "dots/Tolvo.ini";
+    // The second link's text is read from its own folder, not from the first one's.
+    QTest::newRow("through a second link in another folder") << "../dots/hop"
+                                                             << "dots/hop"
+                                                             << "mine.ini"
+                                                             << "dots/mine.ini";
 }
 
 // A dotfiles set-up before its first save: Tolvo.ini links to a file not there yet.
 void TestBadFiles::danglingLinkSavedThrough()
 {
     QFETCH(QString, link);
+    QFETCH(QString, hop);
     QFETCH(QString, second);
+    QFETCH(QString, written);
     QTemporaryDir top;
     const QString folder = top.path() + "/config";
     QVERIFY(QDir().mkdir(folder));
@@ -418,7 +436,7 @@ void TestBadFiles::danglingLinkSavedThrough()
     QCOMPARE(::symlink(linkText.constData(), QFile::encodeName(ini).constData()), 0);
     if (!second.isEmpty())
         QCOMPARE(::symlink(QFile::encodeName(second).constData(),
-                           QFile::encodeName(folder + "/hop").constData()),
+                           QFile::encodeName(top.path() + u'/' + hop).constData()),
                  0);
 
     Settings.MainColor = clRed;
@@ -429,7 +447,7 @@ void TestBadFiles::danglingLinkSavedThrough()
     QCOMPARE(error, QString());
     QCOMPARE(again, QString());
 
-    QFile target(top.path() + "/dots/Tolvo.ini");
+    QFile target(top.path() + u'/' + written);
     QVERIFY(target.open(QIODevice::ReadOnly));
     const QByteArray saved = target.readAll();
     QVERIFY2(saved.startsWith(appBlock("\n") + "[Properties]\nMainColor=65280\n"),
@@ -443,7 +461,10 @@ void TestBadFiles::danglingLinkSavedThrough()
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(target.fileName()).constData(), &st), 0);
     QCOMPARE(st.st_mode & 07777, mode_t(0666 & ~mask));
-    QCOMPARE(strayFiles(top.path() + "/dots", {"Tolvo.ini"}), QStringList());
+    const QString writtenName = QFileInfo(written).fileName();
+    QCOMPARE(strayFiles(top.path() + "/dots", {writtenName, "hop"}), QStringList());
+    // Nothing is made in the settings folder but the lock.
+    QCOMPARE(strayFiles(folder, {"Tolvo.ini", "Tolvo.ini.lock", "hop"}), QStringList());
 }
 
 void TestBadFiles::lockFollowsNoLink_data()
@@ -550,13 +571,127 @@ void TestBadFiles::hugeFileRefused()
     QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "Tolvo.ini.lock"}), QStringList());
 }
 
+namespace {
+
+// A settings file of exactly size bytes that holds MainColor=255 after a comment
+// line that pads it: UTF-8, or UTF-16 little-endian with its mark (and an odd last
+// byte when size is odd).
+QByteArray paddedFile(bool utf16, qint64 size)
+{
+    const QByteArray head = "; ", tail = "\n[Properties]\nMainColor=255\n";
+    if (!utf16)
+        return head + QByteArray(size - head.size() - tail.size(), 'p') + tail;
+    const qint64 chars = (size - 2) / 2;
+    QByteArray text = head + QByteArray(chars - head.size() - tail.size(), 'p') + tail;
+    QByteArray file = RawFiles::utf16WithMark(QString::fromLatin1(text), true);
+    if ((size - 2) % 2)
+        file += 'x';
+    return file;
+}
+
+} // namespace
+
+void TestBadFiles::saveAtTheSizeLimit_data()
+{
+    QTest::addColumn<bool>("utf16");
+    QTest::addColumn<bool>("ofTheSave"); // the size is of what the save would write, not the file's
+    QTest::addColumn<qint64>("size");
+    QTest::addColumn<bool>("saved");
+    const qint64 max = FileIO::MaxFileSize;
+    for (const bool utf16 : {false, true}) {
+        const char* form = utf16 ? "UTF-16" : "UTF-8";
+        QTest::addRow("%s, the file at the limit", form) << utf16 << false << max << false;
+        QTest::addRow("%s, the file a byte under it", form) << utf16 << false << max - 1 << false;
+        QTest::addRow("%s, the save comes to the limit", form) << utf16 << true << max << true;
+        QTest::addRow("%s, the save a byte over it", form) << utf16 << true << max + 1 << false;
+    }
+}
+
+// A file up to the limit is read; a save whose file would be over it is refused,
+// since that file would read as the defaults at every start and refuse every save.
+void TestBadFiles::saveAtTheSizeLimit()
+{
+    QFETCH(bool, utf16);
+    QFETCH(bool, ofTheSave);
+    QFETCH(qint64, size);
+    QFETCH(bool, saved);
+    TempConfig config;
+    qint64 oldSize = size;
+    if (ofTheSave) {
+        // What a save adds to such a file, whatever the padding.
+        const QByteArray small = paddedFile(utf16, 1000);
+        config.writeIni(small);
+        LoadSettings();
+        QCOMPARE(saveError(), QString());
+        oldSize -= config.readIni().size() - small.size();
+    }
+    const QByteArray old = paddedFile(utf16, oldSize);
+    QCOMPARE(old.size(), oldSize);
+    config.writeIni(old);
+
+    Settings.MainColor = clLime;
+    LoadSettings();
+    QCOMPARE(Settings.MainColor, clRed);
+    FileLog log;
+    const QString error = saveError();
+    const QByteArray after = config.readIni();
+    if (saved) {
+        QCOMPARE(error, QString());
+        QCOMPARE(after.size(), size);
+        QVERIFY(after.startsWith(old.left(old.size() - 40)));
+        Settings.MainColor = clLime;
+        LoadSettings();
+        QCOMPARE(Settings.MainColor, clRed);
+    } else {
+        QCOMPARE(error, QStringLiteral("Unable to write to Tolvo.ini"));
+        QVERIFY2(log.has({"write failed for", config.iniPath(), "larger than"}), log.text());
+        QCOMPARE(after.size(), old.size());
+        QVERIFY(after == old); // too long to print
+    }
+    QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "Tolvo.ini.lock"}), QStringList());
+}
+
+void TestBadFiles::foreignEncodingNeverRewritten_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("encoding"); // as the refused save logs it
+
+    const QString text = QStringLiteral("; mine\r\n[Properties]\r\nMainColor=255\r\n");
+    QStringEncoder le(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom);
+    QStringEncoder be(QStringConverter::Utf32BE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("UTF-32 little-endian") << QByteArray(le(text)) << "UTF-32 LE";
+    QTest::newRow("UTF-32 big-endian") << QByteArray(be(text)) << "UTF-32 BE";
+    // Its keys are ASCII, readable as bytes; its other text is not UTF-8.
+    QTest::newRow("GB18030") << "\x84\x31\x95\x33" + text.toLatin1() << "GB18030";
+}
+
+// A file in an encoding the clock cannot write back as it came is read as the
+// defaults and never rewritten: a save is refused and leaves every byte.
+void TestBadFiles::foreignEncodingNeverRewritten()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, encoding);
+    TempConfig config;
+    config.writeIni(file);
+    Settings.MainColor = clLime;
+    LoadSettings();
+    QCOMPARE(Settings.MainColor, clBlue);
+    QCOMPARE(Settings.MainFont, QStringLiteral("Times New Roman"));
+    FileLog log;
+    QCOMPARE(saveError(), QStringLiteral("Unable to write to Tolvo.ini"));
+    QVERIFY2(log.has({"write failed for", config.iniPath(), encoding, "cannot write back"}),
+             log.text());
+    QCOMPARE(config.readIni(), file);
+    QCOMPARE(strayFiles(config.folder(), {"Tolvo.ini", "Tolvo.ini.lock"}), QStringList());
+}
+
 void TestBadFiles::missingFolderCreated()
 {
     TempConfig config;
     const QString folder = config.folder() + "/not/yet";
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder));
     LoadSettings();
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QFile f(folder + "/Tolvo.ini");
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().startsWith(appBlock("\n") + "[Properties]\nMainColor=16711680\n"));
@@ -580,26 +715,35 @@ void TestBadFiles::staleTemporaryFilesRemoved_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("folder");  // a folder of that name, not a file
     QTest::addColumn<bool>("removed"); // by the next save
+    QTest::addColumn<bool>("locked");  // held as a running save holds its own
 
     QTest::newRow("a killed save's temporary file")
-        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << true;
+        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << true << false;
+    QTest::newRow("a running save's temporary file")
+        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << false << true;
     QTest::newRow("a killed save's temporary file, digits")
-        << ".Tolvo.ini.tolvo-save-000000.tmp" << false << true;
-    QTest::newRow("the user's backup") << "Tolvo.ini.backup" << false << false;
-    QTest::newRow("the user's Tolvo.ini.backup.tmp") << "Tolvo.ini.backup.tmp" << false << false;
-    QTest::newRow("the user's Tolvo.ini.before.tmp") << "Tolvo.ini.before.tmp" << false << false;
-    QTest::newRow("the user's six-letter name") << "Tolvo.ini.Ab3dEf.tmp" << false << false;
-    QTest::newRow("the user's six-digit name") << "Tolvo.ini.000000.tmp" << false << false;
-    QTest::newRow("random part too short") << ".Tolvo.ini.tolvo-save-Ab3d.tmp" << false << false;
-    QTest::newRow("random part too long") << ".Tolvo.ini.tolvo-save-Ab3dEf7.tmp" << false << false;
+        << ".Tolvo.ini.tolvo-save-000000.tmp" << false << true << false;
+    QTest::newRow("the user's backup") << "Tolvo.ini.backup" << false << false << false;
+    QTest::newRow("the user's Tolvo.ini.backup.tmp")
+        << "Tolvo.ini.backup.tmp" << false << false << false;
+    QTest::newRow("the user's Tolvo.ini.before.tmp")
+        << "Tolvo.ini.before.tmp" << false << false << false;
+    QTest::newRow("the user's six-letter name")
+        << "Tolvo.ini.Ab3dEf.tmp" << false << false << false;
+    QTest::newRow("the user's six-digit name") << "Tolvo.ini.000000.tmp" << false << false << false;
+    QTest::newRow("random part too short")
+        << ".Tolvo.ini.tolvo-save-Ab3d.tmp" << false << false << false;
+    QTest::newRow("random part too long")
+        << ".Tolvo.ini.tolvo-save-Ab3dEf7.tmp" << false << false << false;
     QTest::newRow("random part not letters or digits")
-        << ".Tolvo.ini.tolvo-save-Ab-dEf.tmp" << false << false;
+        << ".Tolvo.ini.tolvo-save-Ab-dEf.tmp" << false << false << false;
     QTest::newRow("more after the suffix")
-        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp.old" << false << false;
+        << ".Tolvo.ini.tolvo-save-Ab3dEf.tmp.old" << false << false << false;
     QTest::newRow("another file's temporary file")
-        << ".Other.ini.tolvo-save-Ab3dEf.tmp" << false << false;
-    QTest::newRow("not hidden") << "Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << false;
-    QTest::newRow("a folder of that form") << ".Tolvo.ini.tolvo-save-dirDir.tmp" << true << false;
+        << ".Other.ini.tolvo-save-Ab3dEf.tmp" << false << false << false;
+    QTest::newRow("not hidden") << "Tolvo.ini.tolvo-save-Ab3dEf.tmp" << false << false << false;
+    QTest::newRow("a folder of that form")
+        << ".Tolvo.ini.tolvo-save-dirDir.tmp" << true << false << false;
 }
 
 void TestBadFiles::staleTemporaryFilesRemoved()
@@ -607,16 +751,22 @@ void TestBadFiles::staleTemporaryFilesRemoved()
     QFETCH(QString, name);
     QFETCH(bool, folder);
     QFETCH(bool, removed);
+    QFETCH(bool, locked);
     TempConfig config;
     const QString path = config.folder() + u'/' + name;
+    QFile held(path);
     if (folder) {
         QVERIFY(QDir().mkdir(path));
     } else {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        QCOMPARE(f.write("the user's own\n"), qint64(15));
+        QVERIFY(held.open(QIODevice::WriteOnly));
+        QCOMPARE(held.write("the user's own\n"), qint64(15));
+        QVERIFY(held.flush());
+        if (locked)
+            QCOMPARE(::flock(held.handle(), LOCK_EX), 0);
+        else
+            held.close();
     }
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QCOMPARE(QFileInfo::exists(path), !removed);
     if (!folder && !removed) {
         QFile f(path);

@@ -121,7 +121,12 @@ void TestColors::nameToColor()
 {
     QFETCH(QString, text);
     QFETCH(int, expected);
-    QCOMPARE(StringToColor(text), expected);
+    // A refused name fails its row and the rows after it still run.
+    try {
+        QCOMPARE(StringToColor(text), expected);
+    } catch (const EError& e) {
+        QFAIL(qPrintable("refused: " + e.Message()));
+    }
 }
 
 void TestColors::nameToColorFails_data()

@@ -4,6 +4,7 @@
 #include "platform/values/IniText.h"
 #include "tests/support/RawFiles.h"
 
+#include <QStringEncoder>
 #include <QtTest>
 
 // The profile-file format on bytes: what a read finds and what a write leaves.
@@ -20,6 +21,8 @@ private slots:
     void manyWritesOnOneParse();
     void utf16Files_data();
     void utf16Files();
+    void foreignEncodings_data();
+    void foreignEncodings();
     void decodeValue_data();
     void decodeValue();
 };
@@ -279,6 +282,46 @@ void TestIniText::utf16Files()
     const IniText::TFileText t = IniText::FromFile(file);
     QCOMPARE(t.Text, text);
     QCOMPARE(IniText::ToFile(t), file);
+}
+
+// A file whose mark names an encoding that the clock cannot write back has no
+// text (its keys read as absent) and says so; a start that only looks alike does not.
+void TestIniText::foreignEncodings_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QByteArray>("name"); // the encoding, or empty for a file the clock writes
+
+    const QString text = QStringLiteral("[Properties]\r\nMainColor=255\r\n");
+    QStringEncoder le(QStringConverter::Utf32LE, QStringConverter::Flag::WriteBom);
+    QStringEncoder be(QStringConverter::Utf32BE, QStringConverter::Flag::WriteBom);
+    QTest::newRow("UTF-32 little-endian") << QByteArray(le(text)) << QByteArray("UTF-32 LE");
+    QTest::newRow("UTF-32 big-endian") << QByteArray(be(text)) << QByteArray("UTF-32 BE");
+    QTest::newRow("UTF-32 little-endian, only the mark")
+        << QByteArray("\xFF\xFE\0\0", 4) << QByteArray("UTF-32 LE");
+    QTest::newRow("UTF-7") << QByteArray("+/v8-[Properties]\r\n") << QByteArray("UTF-7");
+    QTest::newRow("GB18030") << QByteArray("\x84\x31\x95\x33[Properties]\r\n")
+                             << QByteArray("GB18030");
+    QTest::newRow("UTF-EBCDIC") << QByteArray("\xDD\x73\x66\x73\xBA") << QByteArray("UTF-EBCDIC");
+    QTest::newRow("UTF-16 little-endian, an odd byte after the mark")
+        << QByteArray("\xFF\xFE\0", 3) << QByteArray();
+    QTest::newRow("UTF-16 big-endian, a NUL character first")
+        << QByteArray("\xFE\xFF\0\0\0K", 6) << QByteArray();
+    QTest::newRow("an 8-bit file that starts +/v") << QByteArray("+/vx\n[P]\n") << QByteArray();
+}
+
+void TestIniText::foreignEncodings()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, name);
+    const IniText::TFileText t = IniText::FromFile(file);
+    if (name.isEmpty()) {
+        QVERIFY(t.Form != IniText::TFileText::Encoding::Foreign);
+        QCOMPARE(IniText::ToFile(t), file);
+        return;
+    }
+    QCOMPARE(int(t.Form), int(IniText::TFileText::Encoding::Foreign));
+    QCOMPARE(QByteArray(t.Name), name);
+    QCOMPARE(t.Text, QByteArray());
 }
 
 void TestIniText::decodeValue_data()

@@ -11,13 +11,17 @@
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QProcess>
+#include <QRegularExpression>
 #include <QTimer>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(FileFaults::Fault)
 
+#include <cerrno>
 #include <optional>
 #include <sys/resource.h>
+#include <unistd.h>
 
 // Saves that the file system refuses: the error is raised, the old file stays
 // whole and unchanged and no temporary file is left. Each fault is made by the
@@ -33,6 +37,10 @@ private slots:
     void writeFails_data();
     void writeFails();
     void shortReadsReadTheWholeFile();
+    void writesCutShortOrInterrupted_data();
+    void writesCutShortOrInterrupted();
+    void lockWaitSaysWhoHoldsIt_data();
+    void lockWaitSaysWhoHoldsIt();
     void slowDiskKeepsTheEventLoopTurning();
     void boundedSaveGivesUpOnASlowDisk();
 
@@ -74,7 +82,7 @@ void TestSaveFaults::refused()
         QVERIFY(tmpfs->ok());
     }
     config.writeIni("; the user's note\n[Properties]\nMainColor=65280\n");
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     const QByteArray old = config.readIni();
     QVERIFY(old.startsWith("; the user's note\n[Properties]\nMainColor=16711680\n"));
 
@@ -105,7 +113,7 @@ void TestSaveFaults::refused()
 
     // Once the fault is gone, the next save works.
     QVERIFY(refusal.lift());
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QVERIFY(config.readIni().contains("MainColor=255\nMainFont=Liberation Sans\n"));
 }
 
@@ -158,7 +166,7 @@ void TestSaveFaults::writeFails()
     QStringList after = FileFaults::entries(config.folder());
     after.removeAll("Tolvo.ini.lock");
     QCOMPARE(after, before);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QVERIFY(config.readIni().contains("MainColor=255\n"));
 }
 
@@ -175,11 +183,140 @@ void TestSaveFaults::shortReadsReadTheWholeFile()
     LoadSettings();
     QCOMPARE(Settings.MainColor, clLime);
     Settings.MainColor = clRed;
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QVERIFY(injector_.clear());
     const QByteArray saved = config.readIni();
     QVERIFY2(saved.startsWith("; mine\n[Other]\nKeep=me\n[Properties]\nMainColor=255\n"),
              saved.constData());
+}
+
+void TestSaveFaults::writesCutShortOrInterrupted_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<int>("firstWrite"); // what the rule makes of a 100-byte write
+    QTest::addColumn<int>("error");
+    QTest::newRow("writes that take 5 bytes a call") << "short-write" << 5 << 0;
+    QTest::newRow("a write interrupted by a signal") << "eintr-write" << -1 << EINTR;
+}
+
+// A write that takes less than it was given (a network or FUSE file system) or is
+// interrupted by a signal (a debugger, a profiler, SIGCHLD) is carried on: the save
+// is byte for byte the save made with whole writes.
+void TestSaveFaults::writesCutShortOrInterrupted()
+{
+    QFETCH(QString, rule);
+    if (!FileFaults::Injector::inThisProcess())
+        QSKIP("the fault library is not loaded");
+    const QByteArray old = "; " + QByteArray(3000, 'n') + "\n[Properties]\nMainColor=65280\n";
+    QByteArray whole;
+    {
+        TempConfig config;
+        config.writeIni(old);
+        Settings.MainColor = clRed;
+        QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
+        whole = config.readIni();
+    }
+    TempConfig config;
+    config.writeIni(old);
+    QVERIFY(injector_.refuse(rule, config.folder()));
+    {
+        // The rule bites: a file of the test's own there meets it.
+        QFile probe(config.folder() + "/probe");
+        QVERIFY(probe.open(QIODevice::WriteOnly | QIODevice::Unbuffered));
+        errno = 0;
+        const ssize_t n = ::write(probe.handle(), QByteArray(100, 'x').constData(), 100);
+        const int error = errno;
+        probe.close();
+        QVERIFY(QFile::remove(probe.fileName()));
+        QTEST(int(n), "firstWrite");
+        if (n < 0)
+            QTEST(error, "error");
+    }
+    Settings.MainColor = clRed;
+    QString error;
+    {
+        FileLog log;
+        try {
+            SaveSettings();
+        } catch (const EError& e) {
+            error = e.Message() + u'\n' + QString::fromUtf8(log.text());
+        }
+    }
+    QVERIFY(injector_.clear());
+    QCOMPARE(error, QString());
+    QCOMPARE(config.readIni(), whole);
+    QCOMPARE(FileFaults::entries(config.folder()), (QStringList{"Tolvo.ini", "Tolvo.ini.lock"}));
+}
+
+void TestSaveFaults::lockWaitSaysWhoHoldsIt_data()
+{
+    QTest::addColumn<bool>("otherProcess"); // another process holds the lock
+    QTest::addColumn<bool>("earlierSave");  // this clock's earlier save is still under way
+    QTest::addColumn<QString>("message");   // %1 the lock file; \\d+ the time waited
+    QTest::newRow("another process")
+        << true << false << "flock failed for %1: still held by another process after \\d+ ms";
+    QTest::newRow("this clock's own earlier save, stuck on its disk")
+        << false << true
+        << "flock failed for %1: still held by this clock's own earlier save after \\d+ ms";
+    QTest::newRow("another process, for which this clock's earlier save waits")
+        << true << true
+        << "flock failed for %1: still held by another process after \\d+ ms, for which this "
+           "clock's own earlier save still waits";
+}
+
+// The line a save refused for the lock logs says who keeps it: another process,
+// or this clock's own earlier save that was given up but is still under way.
+void TestSaveFaults::lockWaitSaysWhoHoldsIt()
+{
+    QFETCH(bool, otherProcess);
+    QFETCH(bool, earlierSave);
+    QFETCH(QString, message);
+    if (earlierSave && !otherProcess && !FileFaults::Injector::inThisProcess())
+        QSKIP("the fault library is not loaded");
+    TempConfig config;
+    const QByteArray old = "[Properties]\nMainColor=65280\n";
+    config.writeIni(old);
+    const QString lock = config.iniPath() + ".lock";
+    QProcess holder;
+    if (otherProcess) {
+        holder.start(QStringLiteral("flock"), {lock, QStringLiteral("sh"), QStringLiteral("-c"),
+                                               QStringLiteral("echo held; exec timeout 20 cat")});
+        QVERIFY2(holder.waitForStarted(), qPrintable(holder.errorString()));
+        QVERIFY(QTest::qWaitFor([&] { return holder.canReadLine(); }, 10000));
+        QCOMPARE(holder.readLine(), QByteArray("held\n"));
+    }
+    Settings.MainColor = clRed;
+    if (earlierSave) {
+        // An earlier save given up at its bound, its disk work still under way.
+        if (!otherProcess)
+            QVERIFY(injector_.refuse("stall-fsync", config.folder()));
+        const QString escaped = QRegularExpression::escape(otherProcess ? lock : config.iniPath());
+        QTest::ignoreMessage(QtWarningMsg,
+                             QRegularExpression(otherProcess
+                                                    ? "^flock failed for " + escaped +
+                                                          ": still held by another process after "
+                                                          "\\d+ ms$"
+                                                    : "^replace failed for " + escaped +
+                                                          ": not done within \\d+ ms$"));
+        QVERIFY_THROWS_EXCEPTION(EError, SaveSettings(std::chrono::milliseconds(1000)));
+    }
+    QTest::ignoreMessage(
+        QtWarningMsg,
+        QRegularExpression('^' + message.arg(QRegularExpression::escape(lock)) + '$'));
+    QString error;
+    try {
+        SaveSettings();
+    } catch (const EError& e) {
+        error = e.Message();
+    }
+    QVERIFY(injector_.clear());
+    holder.closeWriteChannel();
+    QVERIFY(!otherProcess || holder.waitForFinished(10000));
+    QCOMPARE(error, QStringLiteral("Unable to write to Tolvo.ini"));
+    QCOMPARE(config.readIni(), old);
+    // Once the holder has let go, the next save goes through.
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
+    QVERIFY(config.readIni().contains("MainColor=255\n"));
 }
 
 // While the disk keeps a save waiting, the thread that saves goes on with its
@@ -207,7 +344,7 @@ void TestSaveFaults::slowDiskKeepsTheEventLoopTurning()
     Settings.MainColor = clRed;
     QElapsedTimer clock;
     clock.start();
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     tick.stop();
     qInfo("the save returned after %lld ms and %d ticks", clock.elapsed(), ticks);
     QVERIFY2(ticks >= 5, "no tick while the disk kept the save waiting");
@@ -246,7 +383,7 @@ void TestSaveFaults::boundedSaveGivesUpOnASlowDisk()
     QTRY_COMPARE_WITH_TIMEOUT(FileFaults::entries(config.folder()),
                               (QStringList{"Tolvo.ini", "Tolvo.ini.lock"}), 10000);
     QCOMPARE(config.readIni(), old);
-    SaveSettings(std::chrono::milliseconds(5000));
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings(std::chrono::milliseconds(5000)));
     QVERIFY(config.readIni().contains("MainColor=255\n"));
 }
 

@@ -4,6 +4,7 @@
 #include "SaveLoopRecords.h"
 #include "platform/system/FileReplace.h"
 #include "platform/values/Error.h"
+#include "tests/support/FileFaults.h"
 #include "tests/support/FileLog.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
@@ -11,8 +12,10 @@
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QtTest>
 
@@ -26,6 +29,8 @@ private slots:
     void initTestCase();
     void killedMidSave();
     void twoCopiesAtOnce();
+    void anotherCopysSaveUnderWayKept_data();
+    void anotherCopysSaveUnderWayKept();
     void stuckLockHolderBoundsTheWait();
     void refusedSavesLeaveOneWaiter();
     void outOfMemory_data();
@@ -46,12 +51,20 @@ QStringList strayFiles(const QString& folder)
     return names;
 }
 
-void startLoop(QProcess& p, const TempConfig& config, const QStringList& args)
+void startLoop(QProcess& p, const QString& folder, const QStringList& args,
+               const FileFaults::Injector* injector = nullptr)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("XDG_CONFIG_HOME", config.folder());
+    env.insert("XDG_CONFIG_HOME", folder);
+    if (injector)
+        injector->addTo(env);
     p.setProcessEnvironment(env);
     p.start(QStringLiteral(SAVE_LOOP), args);
+}
+
+void startLoop(QProcess& p, const TempConfig& config, const QStringList& args)
+{
+    startLoop(p, config.folder(), args);
 }
 
 // One SaveSettings call, from its start to its end, in monotonic nanoseconds.
@@ -111,13 +124,13 @@ void TestSaveKill::initTestCase()
     TempConfig config;
     FakeClockWindow window;
     useSaveLoopRecord('A', window);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     fileA_ = config.readIni();
     useSaveLoopRecord('B', window);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     fileB_ = config.readIni();
     useSaveLoopRecord('A', window);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QCOMPARE(config.readIni(), fileA_);
     QVERIFY(fileA_ != fileB_);
 }
@@ -214,6 +227,67 @@ void TestSaveKill::twoCopiesAtOnce()
     QVERIFY2(endedDuring(spansB, spansA), "B never finished a save while A was saving");
 }
 
+void TestSaveKill::anotherCopysSaveUnderWayKept_data()
+{
+    QTest::addColumn<bool>("throughLink"); // else the lock file goes during the first save
+    QTest::newRow("the lock file removed during the first copy's save") << false;
+    QTest::newRow("the first copy saving through a link, the second directly") << true;
+}
+
+// Two copies whose saves hold different locks at once: the second's cleanup of
+// leftovers keeps the temporary file that the first is still writing, and both
+// saves succeed, the later rename's file standing.
+void TestSaveKill::anotherCopysSaveUnderWayKept()
+{
+    QFETCH(bool, throughLink);
+    if (!QFile::exists(FileFaults::Injector::library()))
+        QSKIP("the fault library is not built");
+    TempConfig config;
+    config.writeIni(fileA_);
+    QTemporaryDir other;
+    QString firstFolder = config.folder();
+    if (throughLink) {
+        firstFolder = other.path();
+        QVERIFY(QFile::link(config.iniPath(), firstFolder + "/Tolvo.ini"));
+    }
+    // The first copy's save stalls in the fsync of its temporary file.
+    FileFaults::Injector injector;
+    QVERIFY(injector.refuse("stall-fsync", config.folder()));
+    QProcess first;
+    startLoop(first, firstFolder, {"B", "1"}, &injector);
+    QStringList temps;
+    // Written, so past its lock: the listing is cheap, each round sees it afresh.
+    const bool written = QTest::qWaitFor(
+        [&] {
+            temps = strayFiles(config.folder());
+            return (temps.size() == 1 && QFileInfo(config.folder() + u'/' + temps[0]).size() > 0) ||
+                   first.state() == QProcess::NotRunning;
+        },
+        10000);
+    QVERIFY2(written && first.state() != QProcess::NotRunning,
+             qPrintable(temps.join(' ') + " / " + first.readAllStandardError()));
+    const QString temp = config.folder() + u'/' + temps[0];
+    if (!throughLink)
+        QVERIFY(QFile::remove(config.iniPath() + ".lock"));
+
+    FakeClockWindow window;
+    useSaveLoopRecord('A', window);
+    try {
+        SaveSettings();
+    } catch (const EError& e) {
+        QVERIFY(injector.clear());
+        QFAIL(qPrintable("the second copy's save: " + e.Message()));
+    }
+    const bool kept = QFileInfo::exists(temp);
+    QVERIFY(injector.clear());
+    QVERIFY2(first.waitForFinished(10000), "the first copy's save did not end");
+    QVERIFY2(kept, "the second copy removed the first copy's temporary file");
+    QCOMPARE(first.readAllStandardError(), QByteArray());
+    QCOMPARE(first.exitCode(), 0);
+    QCOMPARE(config.readIni(), fileB_);
+    QCOMPARE(strayFiles(config.folder()), QStringList());
+}
+
 void TestSaveKill::stuckLockHolderBoundsTheWait()
 {
     TempConfig config;
@@ -253,7 +327,7 @@ void TestSaveKill::stuckLockHolderBoundsTheWait()
     holder.closeWriteChannel();
     QVERIFY(holder.waitForFinished());
     QCOMPARE(holder.exitCode(), 0);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QCOMPARE(config.readIni(), fileB_);
 }
 
@@ -264,7 +338,7 @@ void TestSaveKill::refusedSavesLeaveOneWaiter()
     TempConfig config;
     FakeClockWindow window;
     useSaveLoopRecord('B', window);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     const int threads = threadCount();
     QProcess holder;
     QVERIFY2(holdLock(holder, config), qPrintable(holder.errorString()));
@@ -278,7 +352,7 @@ void TestSaveKill::refusedSavesLeaveOneWaiter()
     QVERIFY(holder.waitForFinished());
     qInfo("%d threads before the refused saves, %d after three", threads, waiting);
     QVERIFY2(waiting <= threads + 1, qPrintable(QString::number(waiting)));
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QCOMPARE(strayFiles(config.folder()), QStringList());
 }
 

@@ -28,6 +28,8 @@ private slots:
     void init();
     void cleanup();
     void rootKeepsTheUsersFile();
+    void ownerAndGroupKept_data();
+    void ownerAndGroupKept();
     void rootsLockRefusesNoLaterSave_data();
     void rootsLockRefusesNoLaterSave();
     void foreignFileRefused();
@@ -157,11 +159,41 @@ void TestSaveOwner::rootKeepsTheUsersFile()
     QCOMPARE(::chown(QFile::encodeName(ini).constData(), uid_, gid_), 0);
     QCOMPARE(::chmod(QFile::encodeName(ini).constData(), 0640), 0);
     useSaveLoopRecord('A', window_);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     QVERIFY(owned(ini, uid_, gid_, 0640));
     QFile f(ini);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QVERIFY(f.readAll().startsWith("; mine\n[Properties]\nMainColor=255\n"));
+}
+
+void TestSaveOwner::ownerAndGroupKept_data()
+{
+    QTest::addColumn<bool>("rootsFile"); // root's file in the user's group, else the reverse
+    QTest::newRow("root's own file in another group") << true;
+    QTest::newRow("another user's file in root's group") << false;
+}
+
+// Where only one of owner and group is the saving process's, the other is kept too:
+// a file in a shared group keeps its group.
+void TestSaveOwner::ownerAndGroupKept()
+{
+    QFETCH(bool, rootsFile);
+    const uid_t uid = rootsFile ? 0 : uid_;
+    const gid_t gid = rootsFile ? gid_ : 0;
+    const QString ini = folder_ + "/Tolvo.ini";
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("; shared\n[Properties]\nMainColor=65280\n");
+    }
+    QCOMPARE(::chown(QFile::encodeName(ini).constData(), uid, gid), 0);
+    QCOMPARE(::chmod(QFile::encodeName(ini).constData(), 0640), 0);
+    useSaveLoopRecord('A', window_);
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
+    QVERIFY(owned(ini, uid, gid, 0640));
+    QFile f(ini);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QVERIFY(f.readAll().startsWith("; shared\n[Properties]\nMainColor=255\n"));
 }
 
 void TestSaveOwner::rootsLockRefusesNoLaterSave_data()
@@ -182,7 +214,7 @@ void TestSaveOwner::rootsLockRefusesNoLaterSave()
     }
     QCOMPARE(::chown(QFile::encodeName(folder_ + "/Tolvo.ini").constData(), uid_, gid_), 0);
     useSaveLoopRecord('A', window_);
-    SaveSettings();
+    QVERIFY_THROWS_NO_EXCEPTION(SaveSettings());
     if (oldLock) {
         QCOMPARE(::chmod(QFile::encodeName(lock).constData(), 0600), 0);
         QVERIFY(owned(lock, 0, 0, 0600));
