@@ -12,9 +12,8 @@
 #include <QWidget>
 #include <QWindow>
 
-TWindowVisibility::TWindowVisibility(QWidget* window)
-    : QObject(window), window_(window),
-      cover_(MakeWindowCover([this] { Guarded([this] { check(); }); }))
+TWindowVisibility::TWindowVisibility(QWidget* window, const CoverMaker& makeCover)
+    : QObject(window), window_(window), cover_(makeCover([this] { Guarded([this] { check(); }); }))
 {
     window_->installEventFilter(this);
 }
@@ -24,7 +23,13 @@ TWindowVisibility::~TWindowVisibility() = default;
 TOLVO_EACH_SECOND bool TWindowVisibility::unseenNow() const
 {
     // Kept from the events that tell of each change, so a tick asks Qt nothing.
-    return shown_ && (minimized_ || !exposed_ || cover_->Covered());
+    if (!shown_ || !exposed_ || cover_->Covered())
+        return shown_;
+    // The minimized state is the window manager's, and outlives it: one that ends
+    // maps the windows it hid and leaves them marked minimized. So the server has
+    // the last word; asked on each tick while the two differ, since a window
+    // manager may hide only its frame, which tells this window nothing.
+    return minimized_ && !cover_->Viewable().value_or(false);
 }
 
 TOLVO_EACH_SECOND bool TWindowVisibility::Unseen()

@@ -3,21 +3,28 @@
 
 #pragma once
 
+#include "platform/system/WindowCover.h"
+
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
 class QWindow;
-class TWindowCover;
 
 // Whether anyone can see a top-level window that is shown: not while it is
 // minimized or unmapped, nor, on X11, while other windows cover it completely.
+// Where the window system can tell, a window it has on the screen is seen
+// whatever state a window manager left on it.
 class TWindowVisibility : public QObject
 {
     Q_OBJECT
 public:
-    explicit TWindowVisibility(QWidget* window);
+    // Makes the window system's half, given what to run when its answer changes.
+    using CoverMaker = std::function<std::unique_ptr<TWindowCover>(std::function<void()>)>;
+
+    explicit TWindowVisibility(QWidget* window, const CoverMaker& makeCover = MakeWindowCover);
     ~TWindowVisibility() override;
 
     // True while the window is shown and nobody can see it. Asking while it is
