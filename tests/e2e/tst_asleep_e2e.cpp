@@ -14,6 +14,8 @@
 
 #include <csignal>
 
+#include <sys/prctl.h>
+
 using namespace E2E;
 
 // The real clock sleeps while nobody can see it (no wake-ups at all) and, once it
@@ -135,7 +137,11 @@ bool onOwnScreen()
 // manager. Empty when it passed, else what the copy printed.
 QString runOnOwnScreen(const QString& function)
 {
+    // Ended with this program, even when its watchdog aborts it: the copy's clock
+    // and window manager then lose their screen and end too.
+    const auto endedWithUs = [] { prctl(PR_SET_PDEATHSIG, SIGTERM); };
     QProcess xvfb;
+    xvfb.setChildProcessModifier(endedWithUs);
     xvfb.start("Xvfb",
                {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"});
     if (!xvfb.waitForStarted())
@@ -154,6 +160,7 @@ QString runOnOwnScreen(const QString& function)
                 QString::fromLocal8Bit(xvfb.readAllStandardError());
     } else {
         QProcess copy;
+        copy.setChildProcessModifier(endedWithUs);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert("DISPLAY", ":" + QString::fromLatin1(number));
         env.insert(OwnScreenVariable, "1");
