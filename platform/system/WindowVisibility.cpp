@@ -20,16 +20,24 @@ TWindowVisibility::TWindowVisibility(QWidget* window, const CoverMaker& makeCove
 
 TWindowVisibility::~TWindowVisibility() = default;
 
-TOLVO_EACH_SECOND bool TWindowVisibility::unseenNow() const
+TOLVO_EACH_SECOND bool TWindowVisibility::unseenNow()
 {
     // Kept from the events that tell of each change, so a tick asks Qt nothing.
     if (!shown_ || !exposed_ || cover_->Covered())
         return shown_;
+    if (!minimized_)
+        return false;
     // The minimized state is the window manager's, and outlives it: one that ends
     // maps the windows it hid and leaves them marked minimized. So the server has
-    // the last word; asked on each tick while the two differ, since a window
-    // manager may hide only its frame, which tells this window nothing.
-    return minimized_ && !cover_->Viewable().value_or(false);
+    // the last word. A window manager may hide only its frame, which tells this
+    // window nothing: the server is asked again on the ticks just after a change,
+    // and its last answer stands after that, so a clock left on the screen with no
+    // window manager costs no more each second than any other.
+    if (asksLeft_ > 0) {
+        --asksLeft_;
+        viewable_ = cover_->Viewable().value_or(false);
+    }
+    return !viewable_;
 }
 
 TOLVO_EACH_SECOND bool TWindowVisibility::Unseen()
@@ -41,6 +49,8 @@ TOLVO_EACH_SECOND bool TWindowVisibility::Unseen()
 
 void TWindowVisibility::check()
 {
+    // Now, and on the ticks that follow.
+    asksLeft_ = AsksAfterAChange;
     if (owed_ && !unseenNow()) {
         owed_ = false;
         emit Revealed();

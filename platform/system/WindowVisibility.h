@@ -41,7 +41,7 @@ protected:
 
 private:
     void see(QObject* watched, QEvent* event);
-    bool unseenNow() const;
+    bool unseenNow();
     void watchNativeWindow();
     void check();
 
@@ -53,4 +53,9 @@ private:
     bool shown_ = false;
     bool minimized_ = false;
     bool exposed_ = false;
+    // What the window system last said of a window marked minimized, and how many
+    // more times it is asked before that answer stands.
+    static constexpr int AsksAfterAChange = 3;
+    int asksLeft_ = 0;
+    bool viewable_ = false;
 };

@@ -115,6 +115,23 @@ QString backInPlace(const Window& w, const QRect& place, int timeoutMs = 10000)
         .arg(place.height());
 }
 
+// Whether within the time given the process goes four seconds waking at most six
+// times: once a second, and what a second's edge and a busy machine may add.
+bool wakesOncePerSecond(qint64 pid, int timeoutMs = 16000)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (waited.elapsed() < timeoutMs) {
+        const qint64 before = wakeups(pid);
+        QTest::qWait(4000);
+        const qint64 woken = wakeups(pid) - before;
+        if (woken <= 6)
+            return true;
+        qInfo("woke %lld times in 4 s", woken);
+    }
+    return false;
+}
+
 enum class Hide
 {
     Minimize,
@@ -326,7 +343,9 @@ void TestAsleepE2E::windowManagerGoneWhileMinimized()
     TempConfig config;
     Clock clock(config.folder());
     const auto w = clock.open();
-    QVERIFY(w);
+    QVERIFY2(w, qPrintable(QStringLiteral("no clock window within 20 s (%1); it printed: %2")
+                               .arg(clock.isRunning() ? "running" : "ended")
+                               .arg(QString::fromLocal8Bit(clock.errors()))));
     QVERIFY2(ticksOnScreen(*w), "the clock does not tick once shown");
     run("xdotool", {"windowminimize", QString::number(windowNumber(w->id))});
     QVERIFY2(sleeps(clock.pid()), "the minimized clock goes on waking");
@@ -347,6 +366,9 @@ void TestAsleepE2E::windowManagerGoneWhileMinimized()
 
     const QString fault = clock.expectPictureChangesEachSecond(*w, 4);
     QVERIFY2(fault.isEmpty(), qPrintable("on the screen, left minimized: " + fault));
+    // And each second costs what it costs any shown clock: one wake-up.
+    QVERIFY2(wakesOncePerSecond(clock.pid()),
+             "the clock left minimized wakes more than once a second");
 }
 
 QTEST_MAIN(TestAsleepE2E)

@@ -26,6 +26,7 @@ private slots:
     void minimizedStateAgainstTheServer_data();
     void minimizedStateAgainstTheServer();
     void leftMinimizedIsRevealedWhenTheServerShowsIt();
+    void frameHiddenJustAfterTheMinimizeIsNoticed();
 };
 
 namespace {
@@ -216,6 +217,24 @@ void TestClockVisibility::leftMinimizedIsRevealedWhenTheServerShowsIt()
     QCOMPARE(revealed.count(), 1);
     QVERIFY(window.isMinimized());
     QVERIFY(!visibility->Unseen());
+}
+
+// A window manager that hides only its frame tells the window nothing: the tick
+// after the minimize finds it off the screen all the same.
+void TestClockVisibility::frameHiddenJustAfterTheMinimizeIsNoticed()
+{
+    ServerWord word;
+    word.viewable = true;
+    QWidget window;
+    auto* visibility = new TWindowVisibility(&window, toldBy(word));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+
+    window.showMinimized();
+    QTRY_VERIFY(window.isMinimized());
+    QVERIFY2(!visibility->Unseen(), "the frame is still on the screen");
+    word.viewable = false;
+    QVERIFY(visibility->Unseen());
 }
 
 TOLVO_TEST_MAIN(TestClockVisibility)
