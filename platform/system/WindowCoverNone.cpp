@@ -11,6 +11,7 @@ class NoWindowCover : public TWindowCover
 public:
     void Watch(QWindow*) override {}
     bool Covered() const override { return false; }
+    std::optional<bool> Viewable() const override { return std::nullopt; }
 };
 
 } // namespace

@@ -48,6 +48,22 @@ public:
 
     TOLVO_EACH_SECOND bool Covered() const override { return covered_; }
 
+    // A round trip: asked only when the window manager's word and the server's
+    // may differ.
+    TOLVO_EACH_SECOND std::optional<bool> Viewable() const override
+    {
+        xcb_connection_t* connection = X11Window::Connection();
+        if (!connection || !window_)
+            return std::nullopt;
+        xcb_get_window_attributes_reply_t* attributes = xcb_get_window_attributes_reply(
+            connection, xcb_get_window_attributes(connection, window_), nullptr);
+        if (!attributes)
+            return std::nullopt;
+        const bool viewable = attributes->map_state == XCB_MAP_STATE_VIEWABLE;
+        free(attributes);
+        return viewable;
+    }
+
     bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
     {
         if (eventType != "xcb_generic_event_t")

@@ -12,19 +12,32 @@
 #include <QWidget>
 #include <QWindow>
 
-TWindowVisibility::TWindowVisibility(QWidget* window)
-    : QObject(window), window_(window),
-      cover_(MakeWindowCover([this] { Guarded([this] { check(); }); }))
+TWindowVisibility::TWindowVisibility(QWidget* window, const CoverMaker& makeCover)
+    : QObject(window), window_(window), cover_(makeCover([this] { Guarded([this] { check(); }); }))
 {
     window_->installEventFilter(this);
 }
 
 TWindowVisibility::~TWindowVisibility() = default;
 
-TOLVO_EACH_SECOND bool TWindowVisibility::unseenNow() const
+TOLVO_EACH_SECOND bool TWindowVisibility::unseenNow()
 {
     // Kept from the events that tell of each change, so a tick asks Qt nothing.
-    return shown_ && (minimized_ || !exposed_ || cover_->Covered());
+    if (!shown_ || !exposed_ || cover_->Covered())
+        return shown_;
+    if (!minimized_)
+        return false;
+    // The minimized state is the window manager's, and outlives it: one that ends
+    // maps the windows it hid and leaves them marked minimized. So the server has
+    // the last word. A window manager may hide only its frame, which tells this
+    // window nothing: the server is asked again on the ticks just after a change,
+    // and its last answer stands after that, so a clock left on the screen with no
+    // window manager costs no more each second than any other.
+    if (asksLeft_ > 0) {
+        --asksLeft_;
+        viewable_ = cover_->Viewable().value_or(false);
+    }
+    return !viewable_;
 }
 
 TOLVO_EACH_SECOND bool TWindowVisibility::Unseen()
@@ -36,6 +49,8 @@ TOLVO_EACH_SECOND bool TWindowVisibility::Unseen()
 
 void TWindowVisibility::check()
 {
+    // Now, and on the ticks that follow.
+    asksLeft_ = AsksAfterAChange;
     if (owed_ && !unseenNow()) {
         owed_ = false;
         emit Revealed();

@@ -3,21 +3,28 @@
 
 #pragma once
 
+#include "platform/system/WindowCover.h"
+
 #include <QObject>
 
+#include <functional>
 #include <memory>
 
 class QWidget;
 class QWindow;
-class TWindowCover;
 
 // Whether anyone can see a top-level window that is shown: not while it is
 // minimized or unmapped, nor, on X11, while other windows cover it completely.
+// Where the window system can tell, a window it has on the screen is seen
+// whatever state a window manager left on it.
 class TWindowVisibility : public QObject
 {
     Q_OBJECT
 public:
-    explicit TWindowVisibility(QWidget* window);
+    // Makes the window system's half, given what to run when its answer changes.
+    using CoverMaker = std::function<std::unique_ptr<TWindowCover>(std::function<void()>)>;
+
+    explicit TWindowVisibility(QWidget* window, const CoverMaker& makeCover = MakeWindowCover);
     ~TWindowVisibility() override;
 
     // True while the window is shown and nobody can see it. Asking while it is
@@ -34,7 +41,7 @@ protected:
 
 private:
     void see(QObject* watched, QEvent* event);
-    bool unseenNow() const;
+    bool unseenNow();
     void watchNativeWindow();
     void check();
 
@@ -46,4 +53,9 @@ private:
     bool shown_ = false;
     bool minimized_ = false;
     bool exposed_ = false;
+    // What the window system last said of a window marked minimized, and how many
+    // more times it is asked before that answer stands.
+    static constexpr int AsksAfterAChange = 3;
+    int asksLeft_ = 0;
+    bool viewable_ = false;
 };

@@ -16,12 +16,24 @@ xcb_connection_t* connection()
     return x11 ? x11->connection() : nullptr;
 }
 
-Cover::Cover() : id_(xcb_generate_id(connection()))
+namespace {
+
+xcb_screen_t* firstScreen()
 {
-    xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+    return xcb_setup_roots_iterator(xcb_get_setup(connection())).data;
+}
+
+} // namespace
+
+Cover::Cover() : Cover(QRect(0, 0, firstScreen()->width_in_pixels, firstScreen()->height_in_pixels))
+{}
+
+Cover::Cover(const QRect& area) : id_(xcb_generate_id(connection()))
+{
+    xcb_screen_t* screen = firstScreen();
     const uint32_t values[] = {screen->black_pixel, 1};
-    xcb_create_window(connection(), XCB_COPY_FROM_PARENT, id_, screen->root, 0, 0,
-                      screen->width_in_pixels, screen->height_in_pixels, 0,
+    xcb_create_window(connection(), XCB_COPY_FROM_PARENT, id_, screen->root, int16_t(area.x()),
+                      int16_t(area.y()), uint16_t(area.width()), uint16_t(area.height()), 0,
                       XCB_WINDOW_CLASS_INPUT_OUTPUT, screen->root_visual,
                       XCB_CW_BACK_PIXEL | XCB_CW_OVERRIDE_REDIRECT, values);
     xcb_map_window(connection(), id_);

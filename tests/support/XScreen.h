@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QImage>
+#include <QRect>
 #include <QSize>
 
 #include <xcb/xcb.h>
@@ -16,12 +17,13 @@ namespace XScreen {
 // Qt's connection to the X server; null on any other platform.
 xcb_connection_t* connection();
 
-// A window above all others over the whole screen, with no window manager's say,
-// for the scope or until lifted.
+// A window above all others over the whole screen (or the area given, in screen
+// pixels), with no window manager's say, for the scope or until lifted.
 class Cover
 {
 public:
     Cover();
+    explicit Cover(const QRect& area);
     ~Cover();
     Cover(const Cover&) = delete;
     Cover& operator=(const Cover&) = delete;
