@@ -29,10 +29,10 @@ int main(int argc, char** argv)
     // completion event wakes Qt's X thread and then this one.
     qputenv("QT_XCB_NO_MITSHM", "1");
     PreferX11WhenAvailable();
-    if (NoDisplayToOpen(qgetenv("QT_QPA_PLATFORM"), DisplaysOfEnvironment())) {
-        std::fputs("tolvo: no X11 or Wayland display to open (neither DISPLAY nor "
-                   "WAYLAND_DISPLAY is set)\n",
-                   stderr);
+    const QByteArray noDisplay =
+        NoDisplayMessage(qgetenv("QT_QPA_PLATFORM"), DisplaysOfEnvironment(), DisplayOpens);
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.constData());
         return 1;
     }
     ScaleScreensByWholeFactors();
