@@ -12,10 +12,14 @@
 
 #include <QIcon>
 
+#include <csignal>
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
+    // Standard error may be a pipe its reader has left (a session's log gone at
+    // logout): a line written there must not end the clock before its exit status.
+    std::signal(SIGPIPE, SIG_IGN);
     // The clock takes no command line, and Qt is given none: its own options
     // (-geometry, -style, -qwindowtitle...) would change the clock behind the
     // settings' back.
