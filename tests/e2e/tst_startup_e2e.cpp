@@ -39,11 +39,37 @@ QStringList lines(const QByteArray& text)
     return all;
 }
 
+// Alt+F4 to the active clock, then its window's leaving and the program's exit,
+// each within its own bound: a failure tells a lost key from a slow exit. Empty
+// when both came, else what was seen.
+QString closeByAltF4(Clock& clock, const Window& w)
+{
+    key("alt+F4");
+    bool listed = true;
+    const bool left = QTest::qWaitFor(
+        [&] {
+            const QList<Window> all = windows();
+            listed = std::any_of(all.begin(), all.end(),
+                                 [&](const Window& each) { return each.id == w.id; });
+            return !listed || !clock.isRunning();
+        },
+        10000);
+    if (!left)
+        return QStringLiteral("alt+F4 was not taken: the window was still listed 10 s later, "
+                              "active window %1, focus %2")
+            .arg(activeWindow(), 0, 16)
+            .arg(focusWindow(), 0, 16);
+    if (!clock.waitForExit(10000))
+        return QStringLiteral("the window left, but the clock had not exited 10 s later");
+    return {};
+}
+
 } // namespace
 
 void TestStartupE2E::argumentsAreIgnored_data()
 {
     QTest::addColumn<QStringList>("arguments");
+    QTest::newRow("-reverse alone") << QStringList{"-reverse"};
     QTest::newRow("-qwindowtitle") << QStringList{"-qwindowtitle", "Hacked"};
     QTest::newRow("-geometry") << QStringList{"-geometry", "200x100+600+500"};
     QTest::newRow("-style") << QStringList{"-style", "Windows"};
@@ -69,8 +95,8 @@ void TestStartupE2E::argumentsAreIgnored()
     QTRY_COMPARE_WITH_TIMEOUT(geometry(w->id).frame, QRect(70, 60, 400, 100), 10000);
     activate(w->id);
     QVERIFY(waitForActive(*w));
-    key("alt+F4");
-    QVERIFY(clock.waitForExit(5000));
+    const QString closed = closeByAltF4(clock, *w);
+    QVERIFY2(closed.isEmpty(), qPrintable(closed));
     QCOMPARE(clock.exitCode(), 0);
     const QStringList said = lines(clock.errors());
     QCOMPARE(said.size(), 1);
@@ -223,8 +249,8 @@ void TestStartupE2E::boundsAtTheLimits()
     QVERIFY(clock.isRunning());
     activate(w->id);
     QVERIFY(waitForActive(*w));
-    key("alt+F4");
-    QVERIFY(clock.waitForExit(5000));
+    const QString closed = closeByAltF4(clock, *w);
+    QVERIFY2(closed.isEmpty(), qPrintable(closed));
     QCOMPARE(clock.exitCode(), 0);
     QVERIFY2(!clock.errors().contains("runtime error"), clock.errors().constData());
 }
