@@ -291,33 +291,48 @@ void TestSessionEndE2E::endOfSessionSavesAndEnds_data()
     QTest::addColumn<QString>("ending");
     // "saving", "not asked" (SaveOnExit=0), "refused", "lock held" or "disk stalled"
     QTest::addColumn<QString>("file");
-    // Standard error a pipe whose reader has gone, as a session's log may be by then.
-    QTest::addColumn<bool>("nobodyReads");
+    // "read" by the test; "unread pipe", whose reader has gone, as a session's log
+    // may be by then; "closed", a clock started without one (2>&-)
+    QTest::addColumn<QString>("standardError");
     for (const char* ending : {"SaveYourself then Die", "Die alone", "SIGTERM", "SIGHUP", "SIGINT"})
         for (const char* file : {"saving", "refused"})
-            QTest::addRow("%s, %s", ending, file) << ending << file << false;
+            QTest::addRow("%s, %s", ending, file) << ending << file << "read";
     for (const char* ending : {"Die alone", "SIGTERM", "SIGHUP"})
-        QTest::addRow("%s, not asked to save", ending) << ending << "not asked" << false;
+        QTest::addRow("%s, not asked to save", ending) << ending << "not asked"
+                                                       << "read";
     QTest::newRow("Die alone, lock held") << "Die alone"
-                                          << "lock held" << false;
+                                          << "lock held"
+                                          << "read";
     QTest::newRow("SIGTERM, lock held") << "SIGTERM"
-                                        << "lock held" << false;
+                                        << "lock held"
+                                        << "read";
     // A disk that takes longer than the lock's bound to sync the new file.
     QTest::newRow("Die alone, disk stalled") << "Die alone"
-                                             << "disk stalled" << false;
+                                             << "disk stalled"
+                                             << "read";
     QTest::newRow("SIGTERM, disk stalled") << "SIGTERM"
-                                           << "disk stalled" << false;
+                                           << "disk stalled"
+                                           << "read";
     QTest::newRow("Die alone, refused, nobody reads standard error") << "Die alone"
-                                                                     << "refused" << true;
+                                                                     << "refused"
+                                                                     << "unread pipe";
     QTest::newRow("SIGTERM, refused, nobody reads standard error") << "SIGTERM"
-                                                                   << "refused" << true;
+                                                                   << "refused"
+                                                                   << "unread pipe";
+    QTest::newRow("SIGTERM, saving, no standard error") << "SIGTERM"
+                                                        << "saving"
+                                                        << "closed";
+    QTest::newRow("SIGTERM, refused, no standard error") << "SIGTERM"
+                                                         << "refused"
+                                                         << "closed";
 }
 
 void TestSessionEndE2E::endOfSessionSavesAndEnds()
 {
     QFETCH(QString, ending);
     QFETCH(QString, file);
-    QFETCH(bool, nobodyReads);
+    QFETCH(QString, standardError);
+    const bool nobodyReads = standardError != "read";
     using FileFaults::Fault;
     const bool bySessionManager = !ending.startsWith("SIG");
     manager->forget();
@@ -329,7 +344,12 @@ void TestSessionEndE2E::endOfSessionSavesAndEnds()
     Clock clock(config.folder());
     int unread = -1; // the write end of a pipe whose read end is closed
     QTemporaryDir runtime;
-    if (nobodyReads) {
+    if (standardError == "closed") {
+        // Qt warns of a missing runtime folder once its X connection is open:
+        // a line to write at start, wherever standard error has gone.
+        clock.environment().remove("XDG_RUNTIME_DIR");
+        clock.setChildSetup([] { ::close(STDERR_FILENO); });
+    } else if (standardError == "unread pipe") {
         // A start that has nothing to say, so that the first line written is the
         // end's: Qt warns of a missing runtime folder.
         QVERIFY(runtime.isValid());
