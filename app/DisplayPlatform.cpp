@@ -62,12 +62,21 @@ bool waylandListens()
     return listens;
 }
 
+#ifdef TOLVO_HAVE_XCB
+// The connection that found the X server there, held until Qt has its own: an X
+// server started without -noreset (xinit's, a bare Xvfb) resets when its last
+// client leaves, and Qt's connection would meet the reset.
+xcb_connection_t* x11Probe = nullptr;
+#endif
+
 bool x11Opens()
 {
 #ifdef TOLVO_HAVE_XCB
-    xcb_connection_t* connection = xcb_connect(nullptr, nullptr);
-    const bool opens = xcb_connection_has_error(connection) == 0;
-    xcb_disconnect(connection);
+    ReleaseDisplayProbe();
+    x11Probe = xcb_connect(nullptr, nullptr);
+    const bool opens = xcb_connection_has_error(x11Probe) == 0;
+    if (!opens)
+        ReleaseDisplayProbe();
     return opens;
 #else
     return true; // nothing to ask with: Qt finds out
@@ -87,6 +96,15 @@ TDisplays DisplaysOfEnvironment()
 bool DisplayOpens(TDisplayKind kind)
 {
     return kind == TDisplayKind::X11 ? x11Opens() : waylandListens();
+}
+
+void ReleaseDisplayProbe()
+{
+#ifdef TOLVO_HAVE_XCB
+    if (x11Probe)
+        xcb_disconnect(x11Probe);
+    x11Probe = nullptr;
+#endif
 }
 
 QByteArray NoDisplayMessage(const QByteArray& platforms, const TDisplays& displays,

@@ -31,8 +31,10 @@ enum class TDisplayKind
     Wayland
 };
 // Whether a display of the environment answers: the X server lets the clock in,
-// or a compositor listens on the Wayland socket.
+// or a compositor listens on the Wayland socket. An X connection that opened is
+// held until ReleaseDisplayProbe, called once Qt has its own.
 bool DisplayOpens(TDisplayKind kind);
+void ReleaseDisplayProbe();
 
 // The one line to say when none of the platforms asked for (a Qt platform list,
 // "xcb;wayland") has a display that opens; empty when one does. Qt would abort

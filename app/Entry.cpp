@@ -51,6 +51,7 @@ int main(int argc, char** argv)
     ScaleScreensByWholeFactors();
     TSessionEnd::KeepSessionManagerFromQt();
     TApplication app(qtArgc, qtArgv);
+    ReleaseDisplayProbe();
     app.SetTitle(QStringLiteral("Tolvo Clock"));
     app.setDesktopFileName(QStringLiteral(TOLVO_APP_ID));
     app.setWindowIcon(QIcon(QStringLiteral(":/tolvo/tolvo.png")));
