@@ -55,8 +55,9 @@ QString closeByAltF4(Clock& clock, const Window& w)
         },
         10000);
     if (!left)
-        return QStringLiteral("alt+F4 was not taken: the window was still listed 10 s later, "
-                              "active window %1, focus %2")
+        return QStringLiteral("alt+F4 was not taken: the window %1 was still listed 10 s "
+                              "later, active window %2, focus %3")
+            .arg(w.id)
             .arg(activeWindow(), 0, 16)
             .arg(focusWindow(), 0, 16);
     if (!clock.waitForExit(10000))
