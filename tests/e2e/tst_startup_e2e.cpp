@@ -39,10 +39,10 @@ QStringList lines(const QByteArray& text)
     return all;
 }
 
-// Alt+F4 to the active clock, then its window's leaving and the program's exit,
-// each within its own bound: a failure tells a lost key from a slow exit. Empty
-// when both came, else what was seen.
-QString closeByAltF4(Clock& clock, const Window& w)
+// Alt+F4 to the active clock (saving on exit), then its window's leaving and the
+// program's exit, each within its own bound: a failure tells a lost key from a
+// slow save or a slow exit. Empty when both came, else what was seen.
+QString closeByAltF4(Clock& clock, const Window& w, const TempConfig& config)
 {
     key("alt+F4");
     bool listed = true;
@@ -54,9 +54,14 @@ QString closeByAltF4(Clock& clock, const Window& w)
             return !listed || !clock.isRunning();
         },
         10000);
+    // The close's save makes the lock file, which the start does not.
+    if (!left && QFileInfo::exists(config.iniPath() + ".lock"))
+        return QStringLiteral("the close's save began but the window %1 was still listed 10 s "
+                              "after alt+F4")
+            .arg(w.id);
     if (!left)
         return QStringLiteral("alt+F4 was not taken: the window %1 was still listed 10 s "
-                              "later, active window %2, focus %3")
+                              "later and no save began, active window %2, focus %3")
             .arg(w.id)
             .arg(activeWindow(), 0, 16)
             .arg(focusWindow(), 0, 16);
@@ -96,7 +101,7 @@ void TestStartupE2E::argumentsAreIgnored()
     QTRY_COMPARE_WITH_TIMEOUT(geometry(w->id).frame, QRect(70, 60, 400, 100), 10000);
     activate(w->id);
     QVERIFY(waitForActive(*w));
-    const QString closed = closeByAltF4(clock, *w);
+    const QString closed = closeByAltF4(clock, *w, config);
     QVERIFY2(closed.isEmpty(), qPrintable(closed));
     QCOMPARE(clock.exitCode(), 0);
     const QStringList said = lines(clock.errors());
@@ -250,7 +255,7 @@ void TestStartupE2E::boundsAtTheLimits()
     QVERIFY(clock.isRunning());
     activate(w->id);
     QVERIFY(waitForActive(*w));
-    const QString closed = closeByAltF4(clock, *w);
+    const QString closed = closeByAltF4(clock, *w, config);
     QVERIFY2(closed.isEmpty(), qPrintable(closed));
     QCOMPARE(clock.exitCode(), 0);
     QVERIFY2(!clock.errors().contains("runtime error"), clock.errors().constData());
