@@ -12,10 +12,23 @@
 
 #include <QIcon>
 
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
 
 int main(int argc, char** argv)
 {
+    // Standard error may be a pipe its reader has left (a session's log gone at
+    // logout): a line written there must not end the clock before its exit status.
+    std::signal(SIGPIPE, SIG_IGN);
+    // A standard stream the clock was started without (2>&-) would take the
+    // number of the next file opened, the X connection among them, and a warning
+    // written there would break that connection. /dev/null stands in for it.
+    for (int fd = STDIN_FILENO; fd <= STDERR_FILENO; ++fd)
+        if (::fcntl(fd, F_GETFD) < 0 && errno == EBADF)
+            ::open("/dev/null", O_RDWR); // the lowest free number: this one
     // The clock takes no command line, and Qt is given none: its own options
     // (-geometry, -style, -qwindowtitle...) would change the clock behind the
     // settings' back.
@@ -29,15 +42,16 @@ int main(int argc, char** argv)
     // completion event wakes Qt's X thread and then this one.
     qputenv("QT_XCB_NO_MITSHM", "1");
     PreferX11WhenAvailable();
-    if (NoDisplayToOpen(qgetenv("QT_QPA_PLATFORM"), DisplaysOfEnvironment())) {
-        std::fputs("tolvo: no X11 or Wayland display to open (neither DISPLAY nor "
-                   "WAYLAND_DISPLAY is set)\n",
-                   stderr);
+    const QByteArray noDisplay =
+        NoDisplayMessage(qgetenv("QT_QPA_PLATFORM"), DisplaysOfEnvironment(), DisplayOpens);
+    if (!noDisplay.isEmpty()) {
+        std::fprintf(stderr, "%s\n", noDisplay.constData());
         return 1;
     }
     ScaleScreensByWholeFactors();
     TSessionEnd::KeepSessionManagerFromQt();
     TApplication app(qtArgc, qtArgv);
+    ReleaseDisplayProbe();
     app.SetTitle(QStringLiteral("Tolvo Clock"));
     app.setDesktopFileName(QStringLiteral(TOLVO_APP_ID));
     app.setWindowIcon(QIcon(QStringLiteral(":/tolvo/tolvo.png")));

@@ -29,6 +29,14 @@ bool addressKept = false;
 int signalPipe[2] = {-1, -1};
 constexpr int EndingSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
+// A hangup or an interrupt that the clock was started ignoring (nohup, a shell's
+// background job) is the user's word that it should not end the clock. SIGTERM
+// is how a session ends its programs: it is always heard.
+bool keepsInheritedIgnore(int number)
+{
+    return number != SIGTERM;
+}
+
 extern "C" void noteSignal(int number)
 {
     const int saved = errno;
@@ -103,6 +111,7 @@ void TSessionEnd::KeepSessionManagerFromQt()
 
 TSessionEnd::TSessionEnd(QObject* parent) : QObject(parent)
 {
+    static_assert(std::size(EndingSignals) == SignalCount);
     if (signalPipe[0] < 0 && ::pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0)
         qWarning("tolvo: no pipe for the signals that end the session: %s", std::strerror(errno));
     if (signalPipe[0] >= 0) {
@@ -112,20 +121,26 @@ TSessionEnd::TSessionEnd(QObject* parent) : QObject(parent)
         action.sa_handler = noteSignal;
         action.sa_flags = SA_RESTART;
         sigemptyset(&action.sa_mask);
-        for (const int number : EndingSignals)
+        for (std::size_t i = 0; i < std::size(EndingSignals); ++i) {
+            const int number = EndingSignals[i];
+            struct sigaction inherited = {};
+            if (::sigaction(number, nullptr, &inherited) != 0)
+                continue;
+            if (inherited.sa_handler == SIG_IGN && keepsInheritedIgnore(number))
+                continue;
+            inherited_[i] = inherited;
             ::sigaction(number, &action, nullptr);
+            taken_[i] = true;
+        }
     }
     connectToSessionManager();
 }
 
 TSessionEnd::~TSessionEnd()
 {
-    if (signalNotifier_) {
-        struct sigaction action = {};
-        action.sa_handler = SIG_DFL;
-        for (const int number : EndingSignals)
-            ::sigaction(number, &action, nullptr);
-    }
+    for (std::size_t i = 0; i < std::size(EndingSignals); ++i)
+        if (taken_[i])
+            ::sigaction(EndingSignals[i], &inherited_[i], nullptr);
     closeSessionManager();
 }
 

@@ -8,13 +8,16 @@
 
 #include <functional>
 
+#include <csignal>
+
 class QSocketNotifier;
 
 // Hears of the end of the desktop session: the session manager's Die (XSMP), or
 // SIGTERM, SIGHUP or SIGINT, with which a session that has no session manager
 // ends its programs. Both arrive through the event loop: a signal's handler does
 // nothing but write to a pipe that the loop reads. OnEnd is called once, at the
-// first end heard of.
+// first end heard of. A SIGHUP or SIGINT that the program was started ignoring
+// (nohup, a shell's background job) stays ignored; SIGTERM is always heard.
 //
 // The clock talks to the session manager itself rather than through Qt, whose
 // answer to Die is to close every window the ordinary way, as a user's close.
@@ -47,6 +50,11 @@ private:
     QSocketNotifier* managerNotifier_ = nullptr;
     QSocketNotifier* signalNotifier_ = nullptr;
     bool ended_ = false;
+    // Per ending signal (SIGTERM, SIGHUP, SIGINT): whether its handler is ours,
+    // and what it was before.
+    static constexpr int SignalCount = 3;
+    struct sigaction inherited_[SignalCount] = {};
+    bool taken_[SignalCount] = {};
 
     friend struct SessionCallbacks;
 };

@@ -7,6 +7,8 @@
 #include "tests/support/TempConfig.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
+#include <QHash>
 #include <QSocketNotifier>
 #include <QtTest>
 
@@ -33,6 +35,8 @@ private slots:
     void endOfSessionSavesAndEnds_data();
     void endOfSessionSavesAndEnds();
     void checkpointLeavesTheClockRunning();
+    void inheritedIgnoreStands_data();
+    void inheritedIgnoreStands();
     void endDuringASaveTheDiskHolds();
     void cleanupTestCase();
 };
@@ -51,8 +55,10 @@ public:
         QSocketNotifier* notifier = nullptr;
         bool registered = false;
         int savesDone = 0;
+        QList<bool> saveSuccesses; // each SaveYourselfDone's flag
         bool closed = false;
         QStringList properties;
+        QHash<QString, QList<QByteArray>> values; // each property's values as sent
     };
 
     bool listen()
@@ -187,7 +193,11 @@ private:
         cb->interact_done = {[](SmsConn, SmPointer, Bool) {}, c};
         cb->save_yourself_request = {[](SmsConn, SmPointer, int, Bool, int, Bool, Bool) {}, c};
         cb->save_yourself_phase2_request = {[](SmsConn, SmPointer) {}, c};
-        cb->save_yourself_done = {[](SmsConn, SmPointer d, Bool) { ++client(d)->savesDone; }, c};
+        cb->save_yourself_done = {[](SmsConn, SmPointer d, Bool success) {
+                                      client(d)->saveSuccesses.append(success != False);
+                                      ++client(d)->savesDone;
+                                  },
+                                  c};
         cb->close_connection = {closeConnection, c};
         cb->set_properties = {setProperties, c};
         cb->delete_properties = {[](SmsConn, SmPointer, int n, char** names) {
@@ -223,7 +233,13 @@ private:
     static void setProperties(SmsConn, SmPointer data, int count, SmProp** props)
     {
         for (int i = 0; i < count; ++i) {
-            client(data)->properties.append(QString::fromLatin1(props[i]->name));
+            const QString name = QString::fromLatin1(props[i]->name);
+            client(data)->properties.append(name);
+            QList<QByteArray> values;
+            for (int v = 0; v < props[i]->num_vals; ++v)
+                values.append(QByteArray(static_cast<const char*>(props[i]->vals[v].value),
+                                         props[i]->vals[v].length));
+            client(data)->values.insert(name, values);
             SmFreeProperty(props[i]);
         }
         std::free(props);
@@ -273,32 +289,81 @@ void TestSessionEndE2E::initTestCase()
 void TestSessionEndE2E::endOfSessionSavesAndEnds_data()
 {
     QTest::addColumn<QString>("ending");
-    QTest::addColumn<QString>("file"); // "saving", "refused", "lock held" or "disk stalled"
+    // "saving", "not asked" (SaveOnExit=0), "refused", "lock held" or "disk stalled"
+    QTest::addColumn<QString>("file");
+    // "read" by the test; "unread pipe", whose reader has gone, as a session's log
+    // may be by then; "closed", a clock started without one (2>&-)
+    QTest::addColumn<QString>("standardError");
     for (const char* ending : {"SaveYourself then Die", "Die alone", "SIGTERM", "SIGHUP", "SIGINT"})
         for (const char* file : {"saving", "refused"})
-            QTest::addRow("%s, %s", ending, file) << ending << file;
+            QTest::addRow("%s, %s", ending, file) << ending << file << "read";
+    for (const char* ending : {"Die alone", "SIGTERM", "SIGHUP"})
+        QTest::addRow("%s, not asked to save", ending) << ending << "not asked"
+                                                       << "read";
     QTest::newRow("Die alone, lock held") << "Die alone"
-                                          << "lock held";
+                                          << "lock held"
+                                          << "read";
     QTest::newRow("SIGTERM, lock held") << "SIGTERM"
-                                        << "lock held";
+                                        << "lock held"
+                                        << "read";
     // A disk that takes longer than the lock's bound to sync the new file.
     QTest::newRow("Die alone, disk stalled") << "Die alone"
-                                             << "disk stalled";
+                                             << "disk stalled"
+                                             << "read";
     QTest::newRow("SIGTERM, disk stalled") << "SIGTERM"
-                                           << "disk stalled";
+                                           << "disk stalled"
+                                           << "read";
+    QTest::newRow("Die alone, refused, nobody reads standard error") << "Die alone"
+                                                                     << "refused"
+                                                                     << "unread pipe";
+    QTest::newRow("SIGTERM, refused, nobody reads standard error") << "SIGTERM"
+                                                                   << "refused"
+                                                                   << "unread pipe";
+    QTest::newRow("SIGTERM, saving, no standard error") << "SIGTERM"
+                                                        << "saving"
+                                                        << "closed";
+    QTest::newRow("SIGTERM, refused, no standard error") << "SIGTERM"
+                                                         << "refused"
+                                                         << "closed";
 }
 
 void TestSessionEndE2E::endOfSessionSavesAndEnds()
 {
     QFETCH(QString, ending);
     QFETCH(QString, file);
+    QFETCH(QString, standardError);
+    const bool nobodyReads = standardError != "read";
     using FileFaults::Fault;
     const bool bySessionManager = !ending.startsWith("SIG");
     manager->forget();
     TempConfig config;
-    const QByteArray old = "; mine\n[Properties]\nSaveOnExit=1\nMainColor=255\n";
+    const QByteArray old = file == "not asked"
+                               ? "; mine\n[Properties]\nSaveOnExit=0\nMainColor=255\n"
+                               : "; mine\n[Properties]\nSaveOnExit=1\nMainColor=255\n";
     config.writeIni(old);
     Clock clock(config.folder());
+    int unread = -1; // the write end of a pipe whose read end is closed
+    QTemporaryDir runtime;
+    if (standardError == "closed") {
+        // Qt warns of a missing runtime folder once its X connection is open:
+        // a line to write at start, wherever standard error has gone.
+        clock.environment().remove("XDG_RUNTIME_DIR");
+        clock.setChildSetup([] { ::close(STDERR_FILENO); });
+    } else if (standardError == "unread pipe") {
+        // A start that has nothing to say, so that the first line written is the
+        // end's: Qt warns of a missing runtime folder.
+        QVERIFY(runtime.isValid());
+        clock.environment().insert("XDG_RUNTIME_DIR", runtime.path());
+        int ends[2];
+        QVERIFY(::pipe2(ends, O_CLOEXEC) == 0);
+        ::close(ends[0]);
+        unread = ends[1];
+        clock.setChildSetup([unread] {
+            // As a program of the session starts: SIGPIPE at its default.
+            ::signal(SIGPIPE, SIG_DFL);
+            ::dup2(unread, STDERR_FILENO);
+        });
+    }
     QTemporaryDir iceAuth;
     QVERIFY(iceAuth.isValid());
     clock.environment().insert("ICEAUTHORITY", iceAuth.filePath("ICEauthority"));
@@ -313,6 +378,8 @@ void TestSessionEndE2E::endOfSessionSavesAndEnds()
         injector.addTo(clock.environment());
     // The clock registers before its window is shown, and waits for the answer.
     QVERIFY(clock.start());
+    if (unread >= 0)
+        ::close(unread);
     if (bySessionManager)
         QTRY_VERIFY_WITH_TIMEOUT(manager->registeredClient(), 10000);
     const auto w = clock.waitForWindow(QStringLiteral("Tolvo Clock"));
@@ -345,6 +412,8 @@ void TestSessionEndE2E::endOfSessionSavesAndEnds()
     if (ending == "SaveYourself then Die") {
         SessionManager::saveYourself(*client, true);
         QTRY_COMPARE_WITH_TIMEOUT(client->savesDone, 1, 5000);
+        // A failed save would make the session manager stop or warn the logout.
+        QCOMPARE(client->saveSuccesses, QList<bool>{true});
         QVERIFY(clock.isRunning());
         took.start();
         SessionManager::die(*client);
@@ -365,12 +434,27 @@ void TestSessionEndE2E::endOfSessionSavesAndEnds()
     qInfo("ended %lld ms after the end of the session", qint64(took.elapsed()));
     QVERIFY2(took.elapsed() < bound, qPrintable(QString::number(took.elapsed())));
     const QByteArray errors = clock.errors();
+    QVERIFY2(!clock.crashed(), qPrintable(QStringLiteral("ended by signal %1: %2")
+                                              .arg(clock.exitCode())
+                                              .arg(QString::fromLocal8Bit(errors))));
     if (client) {
         // What the session manager needs to start the clock again.
         for (const char* required : {SmProgram, SmRestartCommand, SmCloneCommand, SmUserID})
             QVERIFY2(client->properties.contains(QLatin1String(required)), required);
+        // Started again at the next login only if it runs at the end of this
+        // session: a clock the user closed stays closed.
+        QCOMPARE(client->values.value(SmRestartStyleHint),
+                 QList<QByteArray>{QByteArray(1, char(SmRestartIfRunning))});
+        const QByteArray program =
+            QFile::encodeName(QFileInfo(qEnvironmentVariable("TOLVO_BINARY")).canonicalFilePath());
+        QCOMPARE(client->values.value(SmRestartCommand), QList<QByteArray>{program});
     }
-    if (file == "saving") {
+    if (file == "not asked") {
+        QCOMPARE(clock.exitCode(), 0);
+        QVERIFY2(!errors.contains("Unable to write"), errors.constData());
+        QCOMPARE(config.readIni(), old);
+        QCOMPARE(FileFaults::entries(config.folder()), before);
+    } else if (file == "saving") {
         QCOMPARE(clock.exitCode(), 0);
         QVERIFY2(!errors.contains("Unable to write"), errors.constData());
         const QByteArray saved = config.readIni();
@@ -379,7 +463,9 @@ void TestSessionEndE2E::endOfSessionSavesAndEnds()
         QVERIFY(saved.contains("\n[Application]\nProgramName=Tolvo.exe\n"));
     } else {
         QCOMPARE(clock.exitCode(), 1);
-        QVERIFY2(errors.contains("tolvo: Unable to write to Tolvo.ini"), errors.constData());
+        // With nobody reading, the line is lost; the exit status still tells.
+        if (!nobodyReads)
+            QVERIFY2(errors.contains("tolvo: Unable to write to Tolvo.ini"), errors.constData());
         QCOMPARE(config.readIni(), old);
         // A save given up on while the disk holds it may leave its temporary file,
         // which the next save removes.
@@ -415,6 +501,7 @@ void TestSessionEndE2E::checkpointLeavesTheClockRunning()
     QTRY_COMPARE_WITH_TIMEOUT(c->savesDone, 1, 5000);
     SessionManager::saveYourself(*c, true);
     QTRY_COMPARE_WITH_TIMEOUT(c->savesDone, 2, 5000);
+    QCOMPARE(c->saveSuccesses, (QList<bool>{true, true}));
     SmsShutdownCancelled(c->conn);
     QTest::qWait(500);
     QVERIFY(clock.isRunning());
@@ -430,6 +517,59 @@ void TestSessionEndE2E::checkpointLeavesTheClockRunning()
 // The session ends while the user's own save (Exit with "Save Settings On Exit")
 // waits on a disk that does not answer: the clock still ends within the lock's
 // bound, without spinning in the waiting save, and the file is as it was.
+void TestSessionEndE2E::inheritedIgnoreStands_data()
+{
+    QTest::addColumn<int>("ignored"); // the signal the clock is started ignoring
+    QTest::addColumn<int>("sent");
+    QTest::addColumn<bool>("ends");
+    // nohup starts its program with the hangup ignored; a shell's background job
+    // and `(trap '' INT; exec tolvo) &` with the interrupt ignored.
+    QTest::newRow("nohup, SIGHUP") << SIGHUP << SIGHUP << false;
+    QTest::newRow("SIGINT ignored, SIGINT") << SIGINT << SIGINT << false;
+    // Only the signal ignored is kept from the clock; SIGTERM is the session's.
+    QTest::newRow("nohup, SIGINT") << SIGHUP << SIGINT << true;
+    QTest::newRow("SIGTERM ignored, SIGTERM") << SIGTERM << SIGTERM << true;
+}
+
+// A SIGHUP or SIGINT the clock was started ignoring leaves it ticking and its file
+// untouched; SIGTERM ends it and saves whatever it inherited.
+void TestSessionEndE2E::inheritedIgnoreStands()
+{
+    QFETCH(int, ignored);
+    QFETCH(int, sent);
+    QFETCH(bool, ends);
+    TempConfig config;
+    const QByteArray old = "; mine\n[Properties]\nSaveOnExit=1\nMainColor=255\n";
+    config.writeIni(old);
+    Clock clock(config.folder());
+    clock.environment().remove("SESSION_MANAGER");
+    clock.setChildSetup([ignored] { ::signal(ignored, SIG_IGN); });
+    const auto w = clock.open();
+    QVERIFY(w);
+    const QStringList before = FileFaults::entries(config.folder());
+    clock.signal(sent);
+    if (ends) {
+        QVERIFY2(clock.waitForExit(int(FileIO::LockWait.count()) + 2000), "the clock did not end");
+        QVERIFY(!clock.crashed());
+        QCOMPARE(clock.exitCode(), 0);
+        QVERIFY(config.readIni().contains("\nLeft=1\n"));
+        return;
+    }
+    // Ticking on for two seconds after the signal: a taken signal would have
+    // ended it within milliseconds.
+    const QString stood = clock.expectPictureChangesEachSecond(*w, 2);
+    QVERIFY2(!clock.waitForExit(0), "the clock ended on a signal it was started ignoring");
+    QVERIFY2(stood.isEmpty(), qPrintable(stood));
+    QCOMPARE(config.readIni(), old);
+    QCOMPARE(FileFaults::entries(config.folder()), before);
+    QVERIFY(!clock.errorBox(*w));
+    // The user's close still saves.
+    closeByWindowManager(w->id);
+    QVERIFY(clock.waitForExit(10000));
+    QCOMPARE(clock.exitCode(), 0);
+    QVERIFY(config.readIni().contains("\nLeft=1\n"));
+}
+
 void TestSessionEndE2E::endDuringASaveTheDiskHolds()
 {
     TempConfig config;
@@ -469,6 +609,6 @@ void TestSessionEndE2E::cleanupTestCase()
     manager = nullptr;
 }
 
-QTEST_GUILESS_MAIN(TestSessionEndE2E)
+QTEST_MAIN(TestSessionEndE2E)
 
 #include "tst_sessionend_e2e.moc"

@@ -208,6 +208,8 @@ bool Clock::start()
     env_.insert("QT_QPA_PLATFORM", "xcb");
     process_.setProcessEnvironment(env_);
     process_.setProcessChannelMode(QProcess::SeparateChannels);
+    if (childSetup_)
+        process_.setChildProcessModifier(childSetup_);
     process_.start(binary, arguments_);
     return process_.waitForStarted(5000);
 }

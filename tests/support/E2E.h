@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <optional>
 
 // Driving the real program on the test's X display (Xvfb with openbox) the way a
@@ -93,6 +94,9 @@ public:
     QProcessEnvironment& environment() { return env_; }
     // Its command line after the program's name: none unless set before start().
     void setArguments(const QStringList& arguments) { arguments_ = arguments; }
+    // Runs in the started child just before the program, as a launcher would
+    // arrange it (nohup's ignored hangup, another standard error); before start().
+    void setChildSetup(std::function<void()> setup) { childSetup_ = std::move(setup); }
     bool start();
     // Starts it and waits for the clock window to be mapped.
     std::optional<Window> open(int timeoutMs = 20000);
@@ -121,6 +125,7 @@ public:
     [[nodiscard]] QString expectPictureChangesEachSecond(const Window& main, int seconds) const;
     bool waitForExit(int timeoutMs = 20000);
     int exitCode() const { return process_.exitCode(); }
+    bool crashed() const { return process_.exitStatus() == QProcess::CrashExit; }
     void signal(int sig);
     QByteArray errors(); // what it printed on standard error
 
@@ -128,6 +133,7 @@ private:
     QString config_;
     QProcessEnvironment env_;
     QStringList arguments_;
+    std::function<void()> childSetup_;
     QProcess process_;
     QByteArray stderr_;
 };

@@ -8,13 +8,16 @@
 
 #include <climits>
 
-// Which display platform the clock asks for, and where a stored place opens.
+// Which display platform the clock asks for, what it says when no display opens,
+// and where a stored place opens.
 class TestDesktop : public QObject
 {
     Q_OBJECT
 private slots:
     void preferredPlatform_data();
     void preferredPlatform();
+    void noDisplayMessage_data();
+    void noDisplayMessage();
     void onScreenPlace_data();
     void onScreenPlace();
 };
@@ -40,6 +43,81 @@ void TestDesktop::preferredPlatform()
     QFETCH(QByteArray, display);
     QFETCH(QByteArray, platform);
     QCOMPARE(PreferredPlatform(requested, display), platform);
+}
+
+void TestDesktop::noDisplayMessage_data()
+{
+    QTest::addColumn<QByteArray>("platforms");
+    QTest::addColumn<QByteArray>("x11");
+    QTest::addColumn<QByteArray>("wayland");
+    QTest::addColumn<bool>("waylandSocket");
+    QTest::addColumn<QString>("live");  // the displays that open: "x" and "w"
+    QTest::addColumn<QString>("asked"); // the displays asked, in order
+    QTest::addColumn<QByteArray>("message");
+    const QByteArray none = "tolvo: no X11 or Wayland display to open (neither DISPLAY nor "
+                            "WAYLAND_DISPLAY is set)";
+    QTest::newRow("X11 opens") << QByteArray("xcb;wayland") << QByteArray(":0")
+                               << QByteArray("wayland-0") << false << "xw"
+                               << "x" << QByteArray();
+    QTest::newRow("X11 gone, Wayland opens") << QByteArray("xcb;wayland") << QByteArray(":149")
+                                             << QByteArray("wayland-0") << false << "w"
+                                             << "xw" << QByteArray();
+    QTest::newRow("X11 gone, no Wayland")
+        << QByteArray("xcb;wayland") << QByteArray(":149") << QByteArray() << false << "w"
+        << "x" << QByteArray("tolvo: cannot open the display :149");
+    QTest::newRow("Wayland gone, no X11")
+        << QByteArray("wayland;xcb") << QByteArray() << QByteArray("wayland-0") << false << "x"
+        << "w" << QByteArray("tolvo: cannot open the display wayland-0");
+    QTest::newRow("both gone") << QByteArray("xcb;wayland") << QByteArray(":149")
+                               << QByteArray("wayland-1") << false << ""
+                               << "xw"
+                               << QByteArray("tolvo: cannot open the display :149 or "
+                                             "wayland-1");
+    QTest::newRow("Wayland first: X11 not asked")
+        << QByteArray("wayland;xcb") << QByteArray(":0") << QByteArray("wayland-0") << false << "xw"
+        << "w" << QByteArray();
+    QTest::newRow("only X11 asked for, Wayland not tried")
+        << QByteArray("xcb") << QByteArray(":149") << QByteArray("wayland-0") << false << "w"
+        << "x" << QByteArray("tolvo: cannot open the display :149");
+    QTest::newRow("a platform named twice is asked once")
+        << QByteArray("xcb;xcb:nograb") << QByteArray(":149") << QByteArray() << false << ""
+        << "x" << QByteArray("tolvo: cannot open the display :149");
+    QTest::newRow("a handed-down Wayland connection is Qt's")
+        << QByteArray("wayland;xcb") << QByteArray() << QByteArray() << true << ""
+        << "" << QByteArray();
+    QTest::newRow("wayland-egl is Wayland")
+        << QByteArray("wayland-egl") << QByteArray() << QByteArray("wayland-0") << false << ""
+        << "w" << QByteArray("tolvo: cannot open the display wayland-0");
+    QTest::newRow("offscreen needs no display")
+        << QByteArray("offscreen") << QByteArray() << QByteArray() << false << ""
+        << "" << QByteArray();
+    QTest::newRow("another platform after a gone display")
+        << QByteArray("xcb;offscreen") << QByteArray(":149") << QByteArray() << false << ""
+        << "x" << QByteArray();
+    QTest::newRow("nothing set") << QByteArray("xcb;wayland") << QByteArray() << QByteArray()
+                                 << false << "xw"
+                                 << "" << none;
+}
+
+// The first display of the list that opens ends the search; when none does, one
+// line names those asked, or says that none was set.
+void TestDesktop::noDisplayMessage()
+{
+    QFETCH(QByteArray, platforms);
+    QFETCH(QByteArray, x11);
+    QFETCH(QByteArray, wayland);
+    QFETCH(bool, waylandSocket);
+    QFETCH(QString, live);
+    QFETCH(QString, asked);
+    QFETCH(QByteArray, message);
+    QString seen;
+    const auto opens = [&](TDisplayKind kind) {
+        const QChar letter = kind == TDisplayKind::X11 ? u'x' : u'w';
+        seen += letter;
+        return live.contains(letter);
+    };
+    QCOMPARE(NoDisplayMessage(platforms, {x11, wayland, waylandSocket}, opens), message);
+    QCOMPARE(seen, asked);
 }
 
 void TestDesktop::onScreenPlace_data()
