@@ -297,10 +297,11 @@ void TestSettings::rangedKeysLoadAndSaveByTheirRow()
 {
     QFETCH(QString, key);
     QFETCH(qint64, stored);
+    const QList<TSettingKeyText> keys = SettingKeyTexts();
     const TSettingRange range =
-        *std::find_if(SettingKeyTexts().cbegin(), SettingKeyTexts().cend(),
-                      [&](const TSettingKeyText& k) { return k.Name == key; })
-             ->Range;
+        *std::find_if(keys.cbegin(), keys.cend(), [&](const TSettingKeyText& k) {
+             return k.Name == key;
+         })->Range;
     const QByteArray kept = QByteArray::number(range.Kept(int(stored)));
     TempConfig config;
     config.writeIni("[Properties]\n" + key.toUtf8() + "=" + QByteArray::number(stored) + "\n");
