@@ -60,7 +60,7 @@ QByteArray FirstDifference(const QByteArray& actual, const QByteArray& expected)
 
 // A saved file compared with the one expected, failing with the first line that
 // differs rather than the start of both files cut short.
-#define COMPARE_SAVED_FILE(actual, expected)                                                       \
+#define TOLVO_COMPARE_SAVED_FILE(actual, expected)                                                 \
     do {                                                                                           \
         const QByteArray difference_ = FirstDifference((actual), (expected));                      \
         if (!difference_.isEmpty())                                                                \

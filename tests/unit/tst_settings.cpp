@@ -120,7 +120,7 @@ void TestSettings::theDefaultsAreTheDocumentedFile()
                                 "SaveOnExit=0\n"
                                 "OnTop=0\n"
                                 "OnAllDesktops=0\n");
-    COMPARE_SAVED_FILE(file.left(documented.size()), documented);
+    TOLVO_COMPARE_SAVED_FILE(file.left(documented.size()), documented);
     const QByteArray after = file.mid(documented.size());
     QVERIFY2(!after.startsWith('[') && !after.contains("\n["), after.constData());
 }
@@ -132,10 +132,10 @@ void TestSettings::oneSaveOfTheDefaultsFromNothing()
     FakeWindow w;
     w.top = 1, w.left = 1, w.height = 81, w.width = 321;
     SaveSettings();
-    COMPARE_SAVED_FILE(config.readIni(), SavedKeys().file());
+    TOLVO_COMPARE_SAVED_FILE(config.readIni(), SavedKeys().file());
     // Saved again, nothing moves.
     SaveSettings();
-    COMPARE_SAVED_FILE(config.readIni(), SavedKeys().file());
+    TOLVO_COMPARE_SAVED_FILE(config.readIni(), SavedKeys().file());
     QVERIFY2(log.messages().isEmpty(), log.text());
 }
 
@@ -183,7 +183,7 @@ void TestSettings::load()
     QCOMPARE(Settings.MainFont, mainFont);
     QCOMPARE(Settings.Maximized, maximized);
     QCOMPARE(Settings.Top, top);
-    COMPARE_SAVED_FILE(config.readIni(), file);
+    TOLVO_COMPARE_SAVED_FILE(config.readIni(), file);
 }
 
 // What matters of the order: the normal bounds are set before the window is
@@ -308,15 +308,15 @@ void TestSettings::rangedKeysLoadAndSaveByTheirRow()
     LoadSettings();
     FakeWindow w;
     SaveSettings();
-    COMPARE_SAVED_FILE(config.readIni(), SavedKeys()
-                                                 .set(qPrintable(key), kept)
-                                                 .set("Top", "10")
-                                                 .set("Left", "20")
-                                                 .set("Height", "30")
-                                                 .set("Width", "40")
-                                                 .linesInto("Properties", {qPrintable(key)})
-                                                 .prepend("[Properties]\n") +
-                                             SavedKeys().block("Application"));
+    TOLVO_COMPARE_SAVED_FILE(config.readIni(), SavedKeys()
+                                                       .set(qPrintable(key), kept)
+                                                       .set("Top", "10")
+                                                       .set("Left", "20")
+                                                       .set("Height", "30")
+                                                       .set("Width", "40")
+                                                       .linesInto("Properties", {qPrintable(key)})
+                                                       .prepend("[Properties]\n") +
+                                                   SavedKeys().block("Application"));
 }
 
 void TestSettings::saveByWindowState_data()
@@ -518,7 +518,7 @@ void TestSettings::boundsWhereThePlatformCannotTell()
     QVERIFY2(file.contains("\n" + after), file.constData());
     // Saved again, nothing moves.
     SaveSettings();
-    COMPARE_SAVED_FILE(config.readIni(), file);
+    TOLVO_COMPARE_SAVED_FILE(config.readIni(), file);
 }
 
 void TestSettings::failedSaveStopsAtThatKey()
