@@ -308,9 +308,10 @@ std::optional<int> TfrmMain::Left() const
 
 // Under Wayland the outer size is the window with the title bar and borders Qt
 // draws there (frameGeometry()), which stand where an X11 window manager's frame
-// stands: the size an X11 start then opens at. Until the compositor resizes the
-// window (the user's drag) the stored size is kept as it was, since a start there
-// does not make the outer size the stored one.
+// stands: the size an X11 start then opens at. Until the window is resized (the
+// user's drag, or the stored bounds kept to once the frame is known) the stored
+// size is kept as it was: a start there gives the inner size the stored outer
+// one, and the frame comes around it.
 bool TfrmMain::sizeTold() const
 {
     return !placeUntold() || (shown_ && size() != sizeShown_);
