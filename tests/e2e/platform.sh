@@ -161,7 +161,7 @@ done
 xdotool mouseup 3 keyup super
 # The size the compositor last gave, its window geometry: the clock with Qt's
 # title bar and borders; taken once the clock has drawn at it three looks running.
-size= last= steady=0
+size='' last='' steady=0
 for _ in $(seq 100); do
     size=$(grep -o 'xdg_toplevel@[0-9]*\.configure([1-9][0-9]*, [1-9][0-9]*' "$runtime/resized.log" |
         tail -1 | sed 's/.*(//; s/, / /' || true)
