@@ -69,6 +69,8 @@ private slots:
     void failedSaveStopsAtThatKey();
     void firstSaveFollowsTheUmask_data();
     void firstSaveFollowsTheUmask();
+    void savedFileDifferenceShowsTheLine_data();
+    void savedFileDifferenceShowsTheLine();
 };
 
 void TestSettings::noFileGivesDefaultsAndWritesNothing()
@@ -570,6 +572,47 @@ void TestSettings::firstSaveFollowsTheUmask()
     struct stat st;
     QCOMPARE(::stat(QFile::encodeName(config.iniPath()).constData(), &st), 0);
     QCOMPARE(int(st.st_mode & 07777), mode);
+}
+
+// What a failing comparison of saved files says.
+void TestSettings::savedFileDifferenceShowsTheLine_data()
+{
+    QTest::addColumn<QByteArray>("actual");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QByteArray>("said");
+    const QByteArray file = "[Properties]\nTop=1\nLeft=1\n";
+    QTest::newRow("the same") << file << file << QByteArray();
+    QTest::newRow("a value") << QByteArray("[Properties]\nTop=2\nLeft=1\n") << file
+                             << QByteArray("the saved file differs at line 2 of 3 (expected 3):\n"
+                                           "   Actual: \"Top=2\\n\"\n   Expected: \"Top=1\\n\"");
+    QTest::newRow("a line end") << QByteArray("[Properties]\r\nTop=1\r\nLeft=1\r\n") << file
+                                << QByteArray(
+                                       "the saved file differs at line 1 of 3 (expected 3):\n"
+                                       "   Actual: \"[Properties]\\r\\n\"\n"
+                                       "   Expected: \"[Properties]\\n\"");
+    QTest::newRow("a line short") << QByteArray("[Properties]\nTop=1\n") << file
+                                  << QByteArray(
+                                         "the saved file differs at line 3 of 2 (expected 3):\n"
+                                         "   Actual: (the end of the file)\n"
+                                         "   Expected: \"Left=1\\n\"");
+    QTest::newRow("no last line end")
+        << QByteArray("[Properties]\nTop=1\nLeft=1") << file
+        << QByteArray("the saved file differs at line 3 of 3 (expected 3):\n"
+                      "   Actual: \"Left=1\"\n"
+                      "   Expected: \"Left=1\\n\"");
+    QTest::newRow("a byte that does not print")
+        << QByteArray("[Properties]\nMainFont=Caf\xe9\n")
+        << QByteArray("[Properties]\nMainFont=Cafe\n")
+        << QByteArray("the saved file differs at line 2 of 2 (expected 2):\n"
+                      "   Actual: \"MainFont=Caf\\xe9\\n\"\n   Expected: \"MainFont=Cafe\\n\"");
+}
+
+void TestSettings::savedFileDifferenceShowsTheLine()
+{
+    QFETCH(QByteArray, actual);
+    QFETCH(QByteArray, expected);
+    QFETCH(QByteArray, said);
+    QCOMPARE(FirstDifference(actual, expected), said);
 }
 
 QTEST_APPLESS_MAIN(TestSettings)
