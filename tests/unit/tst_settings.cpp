@@ -54,6 +54,8 @@ private slots:
     void applyInOrderMaximizingLast();
     void sizeBelowAPointDrawsAtTheDefault_data();
     void sizeBelowAPointDrawsAtTheDefault();
+    void integersWithoutARangeAsStored_data();
+    void integersWithoutARangeAsStored();
     void rangeKeepsAndGives_data();
     void rangeKeepsAndGives();
     void rangedKeysLoadAndSaveByTheirRow_data();
@@ -238,6 +240,39 @@ void TestSettings::sizeBelowAPointDrawsAtTheDefault()
     QCOMPARE(QByteArray::number(Settings.MainFontSize), stored);
     SaveSettings();
     QVERIFY2(config.readIni().contains("\nMainFontSize=" + stored + "\n"), config.readIni());
+}
+
+// The keys without a range of their own: whatever integer the file holds reaches
+// the window, the record and the next file as it was.
+void TestSettings::integersWithoutARangeAsStored_data()
+{
+    QTest::addColumn<QByteArray>("value");
+    QTest::newRow("the least integer") << QByteArray("-2147483648");
+    QTest::newRow("the most integer") << QByteArray("2147483647");
+    QTest::newRow("zero") << QByteArray("0");
+    QTest::newRow("below zero") << QByteArray("-5");
+}
+
+void TestSettings::integersWithoutARangeAsStored()
+{
+    QFETCH(QByteArray, value);
+    const int v = value.toInt();
+    TempConfig config;
+    SavedKeys expected;
+    for (const char* key : {"MainColor", "MainFontColor", "Top", "Left", "Height", "Width"})
+        expected.set(key, value);
+    config.writeIni(expected.block("Properties"));
+    LoadSettings();
+    FakeWindow w;
+    ApplySettings();
+    QCOMPARE(QList<int>({w.panelColor, w.fontColor, w.top, w.left, w.height, w.width}),
+             QList<int>({v, v, v, v, v, v}));
+    QCOMPARE(QList<int>({Settings.MainColor, Settings.MainFontColor, Settings.Top, Settings.Left,
+                         Settings.Height, Settings.Width}),
+             QList<int>({v, v, v, v, v, v}));
+    SaveSettings();
+    TOLVO_COMPARE_SAVED_FILE(config.readIni(),
+                             expected.block("Properties") + expected.block("Application"));
 }
 
 void TestSettings::rangeKeepsAndGives_data()
