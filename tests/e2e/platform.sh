@@ -56,10 +56,31 @@ wayland_toplevel() {
     done
     return 1
 }
+# ended: the clock, sent SIGTERM, ends within 20 s; its exit status in $status
+ended() {
+    (
+        sleep 20 >/dev/null 2>&1 &
+        timer=$!
+        trap 'kill "$timer" 2>/dev/null; exit 0' TERM
+        wait "$timer"
+        echo "the clock's threads wait in:" >&2
+        for task in /proc/"$clock"/task/*; do
+            echo "  $(cat "$task/comm" 2>/dev/null) $(cat "$task/wchan" 2>/dev/null)" >&2
+        done
+        touch "$runtime/stuck"
+        kill -KILL "$clock"
+    ) 2>&1 &
+    local watchdog=$!
+    status=0
+    wait "$clock" || status=$?
+    kill "$watchdog" 2>/dev/null || true
+    wait "$watchdog" 2>/dev/null || true
+    clock=
+    [ ! -e "$runtime/stuck" ] || fail "the clock did not end within 20 s of SIGTERM"
+}
 stop() {
     kill "$clock" 2>/dev/null || true
-    wait "$clock" 2>/dev/null || true
-    clock=
+    ended
 }
 
 start session XDG_SESSION_TYPE=wayland
@@ -105,9 +126,7 @@ shown() {
 # saved: the end of the session (SIGTERM) saves and ends the clock with 0
 saved() {
     kill -TERM "$clock"
-    local status=0
-    wait "$clock" || status=$?
-    clock=
+    ended
     [ "$status" = 0 ] || fail "the clock ended with $status at the end of the session"
 }
 
@@ -135,8 +154,9 @@ shown resized || { cat "$runtime/resized.log"; fail "under weston on X: no windo
 # The clock's red panel in weston's output: the lowest, rightmost red pixel.
 corner=
 for _ in $(seq 50); do
-    corner=$(xwd -silent -id "$output" | convert xwd:- txt:- |
-        awk -F'[,: ]+' '/#FF0000/ {if ($1 > x) x = $1; if ($2 > y) y = $2; n++} END {if (n) print x, y}')
+    box=$(xwd -silent -id "$output" | convert xwd:- -fill black +opaque '#FF0000' -format '%@' info: 2>/dev/null ||
+        true)
+    corner=$(echo "$box" | awk -F'[x+]' '$1 > 0 {print $3 + $1 - 1, $4 + $2 - 1}')
     [ -n "$corner" ] && break
     sleep 0.1
 done
