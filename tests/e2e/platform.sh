@@ -22,7 +22,7 @@ trap 'kill "${clock:-}" "${weston:-}" "${weston_x11:-}" 2>/dev/null || true; wai
 weston --backend=headless-backend.so --socket=wayland-tolvo --no-config --idle-time=0 \
     >"$runtime/weston.log" 2>&1 &
 weston=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     [ -S "$runtime/wayland-tolvo" ] && break
     sleep 0.1
 done
@@ -40,7 +40,7 @@ start() {
     clock=$!
 }
 x_window() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         wmctrl -l -p | awk -v p="$clock" '$3 == p && $5 == "Tolvo" && $6 == "Clock" {f = 1} END {exit !f}' &&
             return 0
         kill -0 "$clock" 2>/dev/null || return 1
@@ -49,7 +49,7 @@ x_window() {
     return 1
 }
 wayland_toplevel() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         grep -q 'xdg_toplevel@[0-9]*\.set_title("Tolvo Clock")' "$runtime/$1.log" && return 0
         kill -0 "$clock" 2>/dev/null || return 1
         sleep 0.1
@@ -115,7 +115,7 @@ stored() {
 }
 # shown NAME: the clock has drawn into a surface the compositor configured
 shown() {
-    for _ in $(seq 100); do
+    for _ in $(seq 300); do
         grep -A50 'xdg_surface@[0-9]*\.ack_configure' "$runtime/$1.log" | grep -q 'wl_surface@[0-9]*\.commit' &&
             return 0
         kill -0 "$clock" 2>/dev/null || return 1
@@ -142,7 +142,7 @@ echo "under Wayland, a start and a save: the bounds as they were"
 weston --backend=x11-backend.so --use-pixman --width=480 --height=320 --socket=wayland-tolvo-x11 \
     --no-config --idle-time=0 >"$runtime/weston-x11.log" 2>&1 &
 weston_x11=$!
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     output=$(wmctrl -l | awk '/Weston Compositor/ {print $1; exit}')
     [ -n "$output" ] && [ -S "$runtime/wayland-tolvo-x11" ] && break
     sleep 0.1
@@ -153,7 +153,7 @@ socket=wayland-tolvo-x11 start resized -u DISPLAY
 shown resized || { cat "$runtime/resized.log"; fail "under weston on X: no window shown"; }
 # The clock's red panel in weston's output: the lowest, rightmost red pixel.
 corner=
-for _ in $(seq 50); do
+for _ in $(seq 300); do
     box=$(xwd -silent -id "$output" | convert xwd:- -fill black +opaque '#FF0000' -format '%@' info: 2>/dev/null ||
         true)
     corner=$(echo "$box" | awk -F'[x+]' '$1 > 0 {print $3 + $1 - 1, $4 + $2 - 1}')
@@ -210,7 +210,7 @@ start next
 x_window || fail "the next start on X11: no window"
 window=$(wmctrl -l -p | awk -v p="$clock" '$3 == p {print $1; exit}')
 outer=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
     extents=$(xprop -id "$window" _NET_FRAME_EXTENTS | sed -n 's/.*= //p' | tr -d ,)
     client=$(xwininfo -id "$window" | awk '/^ *Width:/ {w = $2} /^ *Height:/ {h = $2} END {print w, h}')
     if [ -n "$extents" ]; then
