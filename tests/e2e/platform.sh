@@ -33,6 +33,12 @@ done
 start() {
     local name=$1
     shift
+    local compositor=$weston
+    [ "${socket:-wayland-tolvo}" = wayland-tolvo ] || compositor=$weston_x11
+    if ! [ -S "$runtime/${socket:-wayland-tolvo}" ] || ! kill -0 "$compositor" 2>/dev/null; then
+        cat "$runtime/weston.log" "$runtime/weston-x11.log" 2>/dev/null || true
+        fail "weston is gone before the clock $name starts"
+    fi
     mkdir -p "$runtime/$name.config"
     env -u QT_QPA_PLATFORM "$@" XDG_CONFIG_HOME="$runtime/$name.config" \
         WAYLAND_DISPLAY="${socket:-wayland-tolvo}" WAYLAND_DEBUG=client "$TOLVO_BINARY" \

@@ -191,7 +191,7 @@ void TestSettingsDocs::documentsFollowTheTable()
 }
 
 // Each document with one fault planted, or the table with a key the documents
-// lack: the check names the key.
+// lack (a name no setting will take): the check names the key.
 void TestSettingsDocs::aDocumentThatPartsIsFound_data()
 {
     QTest::addColumn<Document>("document");
@@ -222,7 +222,7 @@ void TestSettingsDocs::aDocumentThatPartsIsFound_data()
                       "| `[Properties]` | `OnAllDesktops` |")
         << "Minimized";
     QTest::newRow("README: a new key of the table")
-        << readme << QByteArray() << QByteArray() << "Opacity";
+        << readme << QByteArray() << QByteArray() << "NotYetDocumented";
     QTest::newRow("man: a key left out")
         << man << QByteArray(".TP\n.B SaveOnExit\n") << QByteArray(".PP\n") << "SaveOnExit";
     QTest::newRow("man: another default")
@@ -237,7 +237,7 @@ void TestSettingsDocs::aDocumentThatPartsIsFound_data()
         << man << QByteArray("Default: 1.\n.TP\n.B Left")
         << QByteArray("Default: 1.\nRange: 0 or more, clamped.\n.TP\n.B Left") << "Top";
     QTest::newRow("man: a new key of the table")
-        << man << QByteArray() << QByteArray() << "Opacity";
+        << man << QByteArray() << QByteArray() << "NotYetDocumented";
 }
 
 void TestSettingsDocs::aDocumentThatPartsIsFound()
