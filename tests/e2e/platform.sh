@@ -62,27 +62,30 @@ wayland_toplevel() {
     done
     return 1
 }
-# ended: the clock, sent SIGTERM, ends within 20 s; its exit status in $status
+# ended: the clock, sent SIGTERM, ends within 20 s; its exit status in $status.
+# The watchdog is told by a file, never by a signal: a subshell signalled as it
+# starts would run this script's exit trap.
 ended() {
+    local pid=$clock
     (
-        sleep 20 >/dev/null 2>&1 &
-        timer=$!
-        trap 'kill "$timer" 2>/dev/null; exit 0' TERM
-        wait "$timer"
+        for _ in $(seq 200); do
+            [ -e "$runtime/ended.$pid" ] && exit 0
+            sleep 0.1
+        done
         echo "the clock's threads wait in:" >&2
-        for task in /proc/"$clock"/task/*; do
+        for task in /proc/"$pid"/task/*; do
             echo "  $(cat "$task/comm" 2>/dev/null) $(cat "$task/wchan" 2>/dev/null)" >&2
         done
-        touch "$runtime/stuck"
-        kill -KILL "$clock"
-    ) 2>&1 &
+        touch "$runtime/stuck.$pid"
+        kill -KILL "$pid"
+    ) &
     local watchdog=$!
     status=0
-    wait "$clock" || status=$?
-    kill "$watchdog" 2>/dev/null || true
-    wait "$watchdog" 2>/dev/null || true
+    wait "$pid" || status=$?
+    touch "$runtime/ended.$pid"
+    wait "$watchdog" || true
     clock=
-    [ ! -e "$runtime/stuck" ] || fail "the clock did not end within 20 s of SIGTERM"
+    [ ! -e "$runtime/stuck.$pid" ] || fail "the clock did not end within 20 s of SIGTERM"
 }
 stop() {
     kill "$clock" 2>/dev/null || true
