@@ -228,7 +228,8 @@ void TfrmMain::openMenu(QContextMenuEvent* event)
 void TfrmMain::setVisible(bool visible)
 {
     // Before the window is first made, so it is placed once and where it will stay.
-    if (visible && !shown_) {
+    const bool first = visible && !shown_;
+    if (first) {
         shown_ = true;
         Guarded([this] {
             moveOntoScreen();
@@ -236,6 +237,8 @@ void TfrmMain::setVisible(bool visible)
         });
     }
     QWidget::setVisible(visible);
+    if (first)
+        sizeShown_ = size();
 }
 
 // On the native window before it is first mapped: the window manager takes the
@@ -282,24 +285,46 @@ void TfrmMain::moveOntoScreen()
         bounds_->MoveBeforeShown(at);
 }
 
-int TfrmMain::Top() const
+namespace {
+
+// A Wayland compositor places windows itself and tells no client where: Qt's
+// frameGeometry() there is its own decorations' margins around 0,0, not a place.
+bool placeUntold()
 {
-    return frameGeometry().top();
+    return QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
-int TfrmMain::Left() const
+} // namespace
+
+std::optional<int> TfrmMain::Top() const
 {
-    return frameGeometry().left();
+    return placeUntold() ? std::nullopt : std::optional(frameGeometry().top());
 }
 
-int TfrmMain::Height() const
+std::optional<int> TfrmMain::Left() const
 {
-    return frameGeometry().height();
+    return placeUntold() ? std::nullopt : std::optional(frameGeometry().left());
 }
 
-int TfrmMain::Width() const
+// Under Wayland the outer size is the window with the title bar and borders Qt
+// draws there (frameGeometry()), which stand where an X11 window manager's frame
+// stands: the size an X11 start then opens at. Until the window is resized (the
+// user's drag, or the stored bounds kept to once the frame is known) the stored
+// size is kept as it was: a start there gives the inner size the stored outer
+// one, and the frame comes around it.
+bool TfrmMain::sizeTold() const
 {
-    return frameGeometry().width();
+    return !placeUntold() || (shown_ && size() != sizeShown_);
+}
+
+std::optional<int> TfrmMain::Height() const
+{
+    return sizeTold() ? std::optional(frameGeometry().height()) : std::nullopt;
+}
+
+std::optional<int> TfrmMain::Width() const
+{
+    return sizeTold() ? std::optional(frameGeometry().width()) : std::nullopt;
 }
 
 void TfrmMain::SetTop(int top)

@@ -52,10 +52,10 @@ public:
     QString TimeText() const;
 
     // TClockWindow
-    int Top() const override;
-    int Left() const override;
-    int Height() const override;
-    int Width() const override;
+    std::optional<int> Top() const override;
+    std::optional<int> Left() const override;
+    std::optional<int> Height() const override;
+    std::optional<int> Width() const override;
     void SetTop(int top) override;
     void SetLeft(int left) override;
     void SetHeight(int height) override;
@@ -113,6 +113,10 @@ private:
     // window manager frames it.
     TNormalBounds* bounds_ = nullptr;
     bool shown_ = false;
+    // The inner size the window first showed at: under Wayland the size is told
+    // only once it is another.
+    QSize sizeShown_;
+    bool sizeTold() const;
     // What the window manager is asked for when the window first appears.
     bool keepOnTop_ = false, keepOnAllDesktops_ = false;
     TWindowVisibility* visibility_ = nullptr;

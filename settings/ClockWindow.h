@@ -25,10 +25,12 @@ class TClockWindow
 public:
     virtual ~TClockWindow() = default;
 
-    virtual int Top() const = 0;
-    virtual int Left() const = 0;
-    virtual int Height() const = 0;
-    virtual int Width() const = 0;
+    // Nothing where the platform cannot tell: a Wayland compositor tells no
+    // window its place, and a size only once it has resized the window.
+    virtual std::optional<int> Top() const = 0;
+    virtual std::optional<int> Left() const = 0;
+    virtual std::optional<int> Height() const = 0;
+    virtual std::optional<int> Width() const = 0;
     virtual void SetTop(int) = 0;
     virtual void SetLeft(int) = 0;
     virtual void SetHeight(int) = 0;

@@ -21,23 +21,24 @@
 
 namespace {
 
-// The clock window's present answer for a key, read when a save comes to it.
-using IntReading = int (*)(const TClockWindow&);
-using BoolReading = std::optional<bool> (*)(const TClockWindow&); // nothing: cannot tell
+// The clock window's present answer for a key, read when a save comes to it;
+// nothing where the platform cannot tell.
+using IntReading = std::optional<int> (*)(const TClockWindow&);
+using BoolReading = std::optional<bool> (*)(const TClockWindow&);
 
-int windowTop(const TClockWindow& w)
+std::optional<int> windowTop(const TClockWindow& w)
 {
     return w.Top();
 }
-int windowLeft(const TClockWindow& w)
+std::optional<int> windowLeft(const TClockWindow& w)
 {
     return w.Left();
 }
-int windowHeight(const TClockWindow& w)
+std::optional<int> windowHeight(const TClockWindow& w)
 {
     return w.Height();
 }
-int windowWidth(const TClockWindow& w)
+std::optional<int> windowWidth(const TClockWindow& w)
 {
     return w.Width();
 }
@@ -67,7 +68,8 @@ enum class From
 {
     Default,          // the table's default: written as it is, never read
     Record,           // the settings record's field
-    Window,           // the window's answer; the field only ever holds what the file said
+    Window,           // the window's answer; the field, which only ever holds what the
+                      // file said, where it cannot tell
     WindowIntoRecord, // the window's answer, kept in the field; the field where it cannot tell
 };
 
@@ -80,7 +82,8 @@ enum class When
 
 // A key of the settings file. Its default's type is the key's: text, an integer
 // (colours are integers in the file) or a boolean. A load puts the value into the
-// field; a key without a field is never read.
+// field; a key without a field is never read. An integer key may declare a range:
+// a load, ApplySettings and a save treat a value outside it as the range says.
 struct SettingKey
 {
     const char* section;
@@ -90,6 +93,7 @@ struct SettingKey
     From from = From::Record;
     When when = When::Always;
     std::variant<std::monostate, IntReading, BoolReading> reading = {};
+    TSettingRange range = {};
 };
 
 // Every key, in the order a save writes them; a new key goes at the end. A save
@@ -104,7 +108,13 @@ constexpr SettingKey Keys[] = {
     {"Application", "ReleaseDate", "20 October 1997", {}, From::Default},
     {"Properties", "MainColor", clBlue, &TSettings::MainColor},
     {"Properties", "MainFont", "Times New Roman", &TSettings::MainFont},
-    {"Properties", "MainFontSize", 20, &TSettings::MainFontSize},
+    // No size below a point can be drawn or chosen: such a stored size draws at
+    // the default one and stays in the file until the user chooses a font.
+    {.section = "Properties",
+     .name = "MainFontSize",
+     .def = 20,
+     .field = &TSettings::MainFontSize,
+     .range = {.Min = 1, .Outside = TOutside::DrawAtDefault}},
     {"Properties", "MainFontColor", clWhite, &TSettings::MainFontColor},
     {"Properties", "Top", 1, &TSettings::Top, From::Window, When::WhileNormal, windowTop},
     {"Properties", "Left", 1, &TSettings::Left, From::Window, When::WhileNormal, windowLeft},
@@ -127,10 +137,14 @@ bool fieldless(const SettingKey& k)
 // Whether a key's field is of its default's type (text, int, bool in both, in that
 // order); only a Default key goes without a field, and it is text; a reading is
 // there for a key from the window only, an integer one into the key's field alone,
-// a boolean one (which may not answer) into the record.
+// a boolean one into the record; a range only for an integer field, and one that
+// holds the default.
 constexpr bool consistent(const SettingKey& k)
 {
     const bool typed = k.field.index() == k.def.index() + 1;
+    if (k.range.Bounded() && !(std::holds_alternative<int TSettings::*>(k.field) &&
+                               k.range.Min <= k.range.Max && k.range.Holds(std::get<int>(k.def))))
+        return false;
     switch (k.from) {
     case From::Default:
         return k.field.index() == 0 && std::holds_alternative<const char*>(k.def) &&
@@ -164,7 +178,7 @@ void loadKey(const TIniFile& ini, const SettingKey& k)
     if (const auto* d = std::get_if<const char*>(&k.def))
         fieldOf<QString>(Settings, k) = ini.ReadString(section, name, text(*d));
     else if (const auto* d = std::get_if<int>(&k.def))
-        fieldOf<int>(Settings, k) = ini.ReadInteger(section, name, *d);
+        fieldOf<int>(Settings, k) = k.range.Kept(ini.ReadInteger(section, name, *d));
     else
         fieldOf<bool>(Settings, k) = ini.ReadBool(section, name, std::get<bool>(k.def));
 }
@@ -176,7 +190,9 @@ bool saveKey(TIniFile& ini, const SettingKey& k)
     case From::Default:
         return ini.WriteString(section, name, text(std::get<const char*>(k.def)));
     case From::Window:
-        return ini.WriteInteger(section, name, std::get<IntReading>(k.reading)(*ClockWindow()));
+        if (const std::optional<int> now = std::get<IntReading>(k.reading)(*ClockWindow()))
+            return ini.WriteInteger(section, name, k.range.Kept(*now));
+        break;
     case From::WindowIntoRecord:
         if (const std::optional<bool> now = std::get<BoolReading>(k.reading)(*ClockWindow()))
             fieldOf<bool>(Settings, k) = *now;
@@ -187,7 +203,7 @@ bool saveKey(TIniFile& ini, const SettingKey& k)
     if (std::holds_alternative<const char*>(k.def))
         return ini.WriteString(section, name, fieldOf<QString>(Settings, k));
     if (std::holds_alternative<int>(k.def))
-        return ini.WriteInteger(section, name, fieldOf<int>(Settings, k));
+        return ini.WriteInteger(section, name, k.range.Kept(fieldOf<int>(Settings, k)));
     return ini.WriteBool(section, name, fieldOf<bool>(Settings, k));
 }
 
@@ -255,7 +271,8 @@ QList<TSettingKeyText> SettingKeyTexts()
             value = QString::number(*d);
         else
             value = QLatin1String(std::get<bool>(k.def) ? "1" : "0");
-        keys.append({QLatin1String(k.section), QLatin1String(k.name), value, !fieldless(k)});
+        keys.append({QLatin1String(k.section), QLatin1String(k.name), value, !fieldless(k),
+                     k.range.Bounded() ? std::optional(k.range) : std::nullopt});
     }
     return keys;
 }
@@ -333,6 +350,23 @@ void SaveSettings(std::chrono::milliseconds within)
     saveSettings(within);
 }
 
+namespace {
+
+// What the window is given of an integer field: the field, or, outside its key's
+// range, the nearest end or the default, as the key's row says.
+int applied(int TSettings::*field)
+{
+    for (const SettingKey& k : Keys) {
+        const auto* f = std::get_if<int TSettings::*>(&k.field);
+        if (!f || *f != field)
+            continue;
+        return k.range.Given(Settings.*field, std::get<int>(k.def));
+    }
+    return Settings.*field;
+}
+
+} // namespace
+
 void ApplySettings()
 {
     TClockWindow& w = *ClockWindow();
@@ -343,11 +377,7 @@ void ApplySettings()
     w.SetPanelColor(Settings.MainColor);
     w.SetPanelFontName(Settings.MainFont);
     w.SetPanelFontColor(Settings.MainFontColor);
-    // No size below a point can be drawn or chosen: such a stored size draws at
-    // the default one, and stays in the record, and so in the file, until the
-    // user chooses a font.
-    w.SetPanelFontSize(Settings.MainFontSize >= 1 ? Settings.MainFontSize
-                                                  : TSettings().MainFontSize);
+    w.SetPanelFontSize(applied(&TSettings::MainFontSize));
     if (Settings.OnTop)
         w.KeepOnTop();
     if (Settings.OnAllDesktops)

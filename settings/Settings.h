@@ -7,7 +7,11 @@
 
 #include <QList>
 #include <QString>
+
+#include <algorithm>
 #include <chrono>
+#include <climits>
+#include <optional>
 
 // What the settings file keeps. Each field's key, type and default are in the one
 // table of keys in Settings.cpp, which the constructor, LoadSettings and
@@ -39,6 +43,34 @@ extern TSettings Settings;
 inline constexpr const char* SettingsFileName = "Tolvo.ini";
 QByteArray SettingsFilePath();
 
+// What becomes of a stored integer outside its key's range.
+enum class TOutside
+{
+    Clamp,        // the nearest end of the range, in the record, on the window and in the file
+    DrawAtDefault // the window gets the default; the record, and so the file, keep the value
+};
+
+// The values an integer key takes as it is; Min and Max are in the range.
+struct TSettingRange
+{
+    int Min = INT_MIN;
+    int Max = INT_MAX;
+    TOutside Outside = TOutside::Clamp;
+
+    constexpr bool Holds(int v) const { return v >= Min && v <= Max; }
+    constexpr bool Bounded() const { return Min != INT_MIN || Max != INT_MAX; }
+    // What a load keeps in the record, and a save writes, of v.
+    constexpr int Kept(int v) const
+    {
+        return Outside == TOutside::Clamp ? std::clamp(v, Min, Max) : v;
+    }
+    // What the window is given for a value the record keeps, def being the key's default.
+    constexpr int Given(int v, int def) const
+    {
+        return Holds(v) ? v : Outside == TOutside::Clamp ? Kept(v) : def;
+    }
+};
+
 // A key of the settings file as a save writes it from the defaults, in the order
 // a save writes them: for tests and tools that follow the one table of keys
 // rather than copy it.
@@ -48,6 +80,7 @@ struct TSettingKeyText
     QString Name;
     QString Default; // as the file writes it
     bool Loaded;     // LoadSettings reads it (the Application keys are only written)
+    std::optional<TSettingRange> Range; // an integer key with a range of its own
 };
 QList<TSettingKeyText> SettingKeyTexts();
 

@@ -11,7 +11,8 @@
 
 // A clock window without a screen, for the settings routines: it keeps what it is
 // given, records the order it was given in, and reports the bounds, state and
-// window-manager states it is told to.
+// window-manager states it is told to; a platform that cannot tell the place, or
+// the size, reports none.
 class FakeClockWindow : public TClockWindow
 {
 public:
@@ -19,6 +20,7 @@ public:
     ~FakeClockWindow() override;
 
     int top = 0, left = 0, height = 0, width = 0;
+    bool tellsPlace = true, tellsSize = true;
     TWindowState state = TWindowState::Normal;
     // What the window manager is said to do; nothing: the platform cannot tell.
     std::optional<bool> onTop, onAllDesktops;
@@ -28,15 +30,15 @@ public:
     QStringList calls;
     std::function<void()> onReadTop; // runs whenever the top edge is read
 
-    int Top() const override
+    std::optional<int> Top() const override
     {
         if (onReadTop)
             onReadTop();
-        return top;
+        return told(tellsPlace, top);
     }
-    int Left() const override { return left; }
-    int Height() const override { return height; }
-    int Width() const override { return width; }
+    std::optional<int> Left() const override { return told(tellsPlace, left); }
+    std::optional<int> Height() const override { return told(tellsSize, height); }
+    std::optional<int> Width() const override { return told(tellsSize, width); }
     void SetTop(int v) override { top = v, calls << "top"; }
     void SetLeft(int v) override { left = v, calls << "left"; }
     void SetHeight(int v) override { height = v, calls << "height"; }
@@ -55,4 +57,10 @@ public:
     void SetPanelFontSize(int s) override { fontSize = s, calls << "size"; }
     TColor PanelFontColor() const override { return fontColor; }
     void SetPanelFontColor(TColor c) override { fontColor = c, calls << "fontcolor"; }
+
+private:
+    static std::optional<int> told(bool tells, int v)
+    {
+        return tells ? std::optional(v) : std::nullopt;
+    }
 };

@@ -93,3 +93,58 @@ QByteArray SavedKeys::file() const
         out += block(s.toUtf8().constData());
     return out;
 }
+
+namespace {
+
+// Each line with its line end: LF, CRLF or a lone CR.
+QList<QByteArray> linesOf(const QByteArray& file)
+{
+    QList<QByteArray> lines;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i < file.size(); ++i) {
+        if (file[i] != '\n' && file[i] != '\r')
+            continue;
+        if (file[i] == '\r' && i + 1 < file.size() && file[i + 1] == '\n')
+            ++i;
+        lines.append(file.mid(start, i + 1 - start));
+        start = i + 1;
+    }
+    if (start < file.size())
+        lines.append(file.mid(start));
+    return lines;
+}
+
+QByteArray shown(const QList<QByteArray>& lines, qsizetype i)
+{
+    if (i >= lines.size())
+        return "(the end of the file)";
+    QByteArray out = "\"";
+    for (const char c : lines[i]) {
+        if (c == '\n')
+            out += "\\n";
+        else if (c == '\r')
+            out += "\\r";
+        else if (c == '"' || c == '\\')
+            out += QByteArray("\\") + c;
+        else if (uchar(c) < 0x20 || uchar(c) >= 0x7f)
+            out += "\\x" + QByteArray::number(uchar(c), 16).rightJustified(2, '0');
+        else
+            out += c;
+    }
+    return out + '"';
+}
+
+} // namespace
+
+QByteArray FirstDifference(const QByteArray& actual, const QByteArray& expected)
+{
+    if (actual == expected)
+        return {};
+    const QList<QByteArray> a = linesOf(actual), e = linesOf(expected);
+    qsizetype i = 0;
+    while (i < a.size() && i < e.size() && a[i] == e[i])
+        ++i;
+    return "the saved file differs at line " + QByteArray::number(i + 1) + " of " +
+           QByteArray::number(a.size()) + " (expected " + QByteArray::number(e.size()) +
+           "):\n   Actual: " + shown(a, i) + "\n   Expected: " + shown(e, i);
+}

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QTest>
 
 #include <initializer_list>
 #include <utility>
@@ -51,3 +52,17 @@ private:
     QByteArray eol_;
     QList<Key> keys_;
 };
+
+// Where a saved file first differs from the file expected: the line's number and
+// both lines, their line ends and any byte that does not print escaped, or the
+// end of the file that ends first. Empty when the two are equal.
+QByteArray FirstDifference(const QByteArray& actual, const QByteArray& expected);
+
+// A saved file compared with the one expected, failing with the first line that
+// differs rather than the start of both files cut short.
+#define TOLVO_COMPARE_SAVED_FILE(actual, expected)                                                 \
+    do {                                                                                           \
+        const QByteArray difference_ = FirstDifference((actual), (expected));                      \
+        if (!difference_.isEmpty())                                                                \
+            QFAIL(difference_.constData());                                                        \
+    } while (false)
