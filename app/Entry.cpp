@@ -10,6 +10,7 @@
 #include "platform/system/SessionEnd.h"
 #include "platform/widgets/Application.h"
 
+#include <QGuiApplication>
 #include <QIcon>
 
 #include <cerrno>
@@ -66,5 +67,13 @@ int main(int argc, char** argv)
     TSessionEnd sessionEnd;
     sessionEnd.OnEnd = [&main] { QCoreApplication::exit(main.EndSession()); };
     main.show();
-    return app.exec();
+    const int status = app.exec();
+    // Qt's Wayland connection can hang tearing itself down (its event thread left
+    // waiting in a read), and a logout would wait on the clock. Everything the
+    // clock keeps is written by now, so a Wayland clock leaves without the teardown.
+    if (QGuiApplication::platformName().startsWith(QLatin1String("wayland"))) {
+        std::fflush(nullptr);
+        ::_exit(status);
+    }
+    return status;
 }
