@@ -101,6 +101,7 @@ bool TNormalBounds::eventFilter(QObject* watched, QEvent* event)
 void TNormalBounds::keep()
 {
     state_ = State::Pending;
+    movedTo_.reset();
     firstLook_.invalidate();
     if (window_->isVisible())
         recheck(Cause::NewState);
@@ -150,6 +151,10 @@ void TNormalBounds::recheck(Cause why)
         firstLook_.start();
     }
     const QMargins m = frameNow();
+    // Moved by someone else: the window stands where it was put, in whatever frame
+    // it has now.
+    if (movedTo_)
+        place_ = *movedTo_ - QPoint(m.left(), m.top());
     if (framedAtBounds(m) || firstLook_.elapsed() > PatienceMs) {
         end();
         return;
@@ -255,13 +260,18 @@ void TNormalBounds::standAsMoved(const QMargins& m)
     // The place is the mover's from now on; the size is still the stored one. The
     // asks made so far stay known: one still on its way is then taken for an
     // answer, and the ask after it puts the window back where it was moved.
-    place_ = window_->geometry().topLeft() - QPoint(m.left(), m.top());
+    // Kept as the place of the window inside its frame, for the server may tell
+    // of the frame the window manager answered with only after the answer: an
+    // answer misjudged so then stands at the stored place once the frame is known.
+    movedTo_ = window_->geometry().topLeft();
+    place_ = *movedTo_ - QPoint(m.left(), m.top());
     ask(m);
 }
 
 void TNormalBounds::end()
 {
     state_ = State::Idle;
+    movedTo_.reset();
     asks_.clear();
     lookAgain_->stop();
 }

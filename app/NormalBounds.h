@@ -42,7 +42,10 @@ class QWindow;
 // placement rule, a script), which asking again would undo: a move keeps the
 // stored size, a resize ends the keeping. Each look judges by the frame the
 // window system holds now (on X11 the server's extents, read once), since
-// Qt's own picture of the frame can be one event behind.
+// Qt's own picture of the frame can be one event behind; and the server's own
+// can be, under load, behind the window manager's answer, so a move is kept as
+// where the window stands inside its frame, the frame it has at each look
+// round it.
 //
 // Shown maximized or full screen, the window waits for the window manager to
 // take that state (to report it, or to give the window a size of its own in it)
@@ -112,6 +115,8 @@ private:
     QTimer* lookAgain_;
     std::vector<Ask> asks_;
     FrameReader readFrame_;
+    // Where someone else moved the window, inside its frame.
+    std::optional<QPoint> movedTo_;
     // Shown in another state than normal, which the window manager has not
     // reported yet; a normal state counts only once it has, or after patience.
     bool awaitingState_ = false;

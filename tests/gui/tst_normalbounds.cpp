@@ -162,20 +162,32 @@ void TestNormalBounds::changeNotAskedForEndsTheRecheck()
     QCOMPARE(clock.geometry(), byUser);
 }
 
+namespace {
+
+// When the window system tells of the frame the window manager answers with.
+enum class FrameTold
+{
+    WithTheAnswer, // the server has it, Qt's picture is one event behind
+    BeforeTheAnswer,
+    AfterTheAnswer // the server too: a window manager descheduled in between
+};
+
+} // namespace
+
 void TestNormalBounds::restoreJudgedByTheFrameTheServerHolds_data()
 {
-    QTest::addColumn<bool>("marginsFirst");
+    QTest::addColumn<FrameTold>("told");
     // The window manager restores the window, frames it anew and answers the
     // clock's ask made with the maximized frame: the asked place shifted by the
-    // frame's growth, at the asked size. Qt may hear of the new frame one event
-    // after the answer, or before it.
-    QTest::newRow("the answer before its margins") << false;
-    QTest::newRow("the margins before the answer") << true;
+    // frame's growth, at the asked size.
+    QTest::newRow("the answer before Qt has its margins") << FrameTold::WithTheAnswer;
+    QTest::newRow("the margins before the answer") << FrameTold::BeforeTheAnswer;
+    QTest::newRow("the answer before the server has its margins") << FrameTold::AfterTheAnswer;
 }
 
 void TestNormalBounds::restoreJudgedByTheFrameTheServerHolds()
 {
-    QFETCH(bool, marginsFirst);
+    QFETCH(FrameTold, told);
     TempConfig config;
     config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\nMaximized=1\n");
     FakeTimeSource time(At140509);
@@ -186,28 +198,37 @@ void TestNormalBounds::restoreJudgedByTheFrameTheServerHolds()
     QTRY_VERIFY(clock.isMaximized());
 
     // The clock asks with the frame it knows, the maximized one; the window
-    // manager answers it the moment it is made, with the new frame.
+    // manager answers it the moment it is made.
     const QRect asked(QPoint(200, 150 + MaximizedFrame.top()),
                       QSize(400, 120 - MaximizedFrame.top()));
     const QPoint grown(NormalFrame.left() - MaximizedFrame.left(),
                        NormalFrame.top() - MaximizedFrame.top());
     const QRect answer(asked.topLeft() + grown, asked.size());
     int asks = 0;
+    bool answered = false;
     EventSpy windowManager([&](QEvent* e) {
-        if (e->spontaneous() || e->type() != QEvent::Resize)
+        if (e->type() != QEvent::Resize)
             return;
+        if (e->spontaneous()) {
+            // The answer, judged by the clock once this spy has seen it.
+            if (told == FrameTold::AfterTheAnswer && !answered)
+                QTimer::singleShot(0, &clock, [&] { frame = NormalFrame; });
+            answered = true;
+            return;
+        }
         ++asks;
         if (asks == 1) {
             QCOMPARE(clock.geometry(), asked);
-            frame = NormalFrame;
+            if (told != FrameTold::AfterTheAnswer)
+                frame = NormalFrame;
         }
-        // Before its margins, or after them once the clock has looked again.
-        if (asks == (marginsFirst ? 2 : 1))
+        // At once, or once the clock has looked again at the new frame.
+        if (asks == (told == FrameTold::BeforeTheAnswer ? 2 : 1))
             clock.windowHandle()->setGeometry(answer);
     });
     clock.installEventFilter(&windowManager);
     clock.windowHandle()->setWindowStates(Qt::WindowNoState);
-    QTRY_VERIFY(asks >= (marginsFirst ? 2 : 1));
+    QTRY_VERIFY(answered);
     QTRY_COMPARE(outer(clock, frame), QRect(200, 150, 400, 120));
     auto* recheck = clock.findChild<QTimer*>(QStringLiteral("BoundsRecheck"));
     QVERIFY(recheck);
