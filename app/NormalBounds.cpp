@@ -30,12 +30,25 @@ constexpr std::size_t MaxAsks = 16;
 constexpr Qt::WindowStates NotNormal =
     Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
 
+// The frame's extents the X server holds, in Qt's pixels as the window's
+// geometry is: the server's are the screen's, twice as many on a screen Qt
+// scales by 2.
+std::optional<QMargins> serverFrame(QWindow* window)
+{
+    const std::optional<QMargins> native = X11Window::FrameExtents(X11Window::NativeId(window));
+    if (!native)
+        return std::nullopt;
+    const qreal ratio = window->devicePixelRatio();
+    const auto scaled = [ratio](int pixels) { return qRound(pixels / ratio); };
+    return QMargins(scaled(native->left()), scaled(native->top()), scaled(native->right()),
+                    scaled(native->bottom()));
+}
+
 } // namespace
 
 TNormalBounds::TNormalBounds(QWidget* window)
     : QObject(window), window_(window), place_(window->frameGeometry().topLeft()),
-      size_(window->frameGeometry().size()), lookAgain_(new QTimer(this)),
-      readFrame_([](QWindow* w) { return X11Window::FrameExtents(X11Window::NativeId(w)); }),
+      size_(window->frameGeometry().size()), lookAgain_(new QTimer(this)), readFrame_(serverFrame),
       stateWait_(new QTimer(this))
 {
     setObjectName(QStringLiteral("NormalBounds"));
