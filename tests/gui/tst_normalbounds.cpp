@@ -24,6 +24,7 @@ private slots:
     void restoreJudgedByTheFrameTheServerHolds_data();
     void restoreJudgedByTheFrameTheServerHolds();
     void emptyStatesBetweenMapAndMaximizeAreNoRestore();
+    void maximizeNeverTakenLeavesTheStoredBounds();
     void foreignMoveBeforeTheFirstAskStandsAtTheStoredSize();
 };
 
@@ -271,6 +272,24 @@ void TestNormalBounds::emptyStatesBetweenMapAndMaximizeAreNoRestore()
     // Restored once maximized: the stored bounds.
     clock.windowHandle()->setWindowStates(Qt::WindowNoState);
     QTRY_COMPARE(outer(clock, frame), QRect(200, 150, 400, 120));
+}
+
+// A window manager that maps the window without the state it asked for and
+// never takes it: after the clock's patience the normal state counts, and the
+// window stands at its stored bounds rather than where it was first placed.
+void TestNormalBounds::maximizeNeverTakenLeavesTheStoredBounds()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\nMaximized=1\n");
+    FakeTimeSource time(At140509);
+    const QMargins frame = NormalFrame;
+    TfrmMain clock;
+    readFrameFrom(clock, frame);
+    clock.windowHandle()->setWindowStates(Qt::WindowNoState);
+    showClock(clock);
+    QTRY_VERIFY(!clock.isMaximized());
+    QVERIFY(outer(clock, frame) != QRect(200, 150, 400, 120)); // placed, not yet kept
+    QTRY_COMPARE_WITH_TIMEOUT(outer(clock, frame), QRect(200, 150, 400, 120), 10000);
 }
 
 // A placement rule or a script moves the clock as it maps, before the clock has
