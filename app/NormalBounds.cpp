@@ -29,6 +29,8 @@ constexpr std::size_t MaxAsks = 16;
 // States in which the window does not stand at its normal bounds.
 constexpr Qt::WindowStates NotNormal =
     Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+// Those the window manager gives a size of its own.
+constexpr Qt::WindowStates Sized = Qt::WindowMaximized | Qt::WindowFullScreen;
 
 // The frame's extents the X server holds, in Qt's pixels as the window's
 // geometry is: the server's are the screen's, twice as many on a screen Qt
@@ -97,7 +99,7 @@ bool TNormalBounds::eventFilter(QObject* watched, QEvent* event)
                 Guarded([this] { changed(); });
             break;
         case QEvent::Show:
-            awaitingState_ = bool(window_->windowState() & NotNormal);
+            awaitingState_ = bool(window_->windowState() & Sized);
             stateWait_->stop();
             Guarded([this] { recheck(Cause::NewState); });
             break;
@@ -124,10 +126,10 @@ void TNormalBounds::keep()
 
 void TNormalBounds::changed()
 {
-    // Given a size of the window manager's own in the state the window was shown
-    // in: it has taken that state, whether or not it said so (openbox and xfwm4
-    // keep the state Qt asked for and only resize).
-    if (awaitingState_ && (window_->windowState() & NotNormal) && !sizedAsAsked()) {
+    // Given a size of the window manager's own in that state: it has taken it,
+    // whether or not it said so (openbox and xfwm4 keep the state Qt asked for
+    // at a start and only resize).
+    if (awaitingState_ && (window_->windowState() & Sized) && !sizedAsAsked()) {
         awaitingState_ = false;
         stateWait_->stop();
     }
@@ -137,12 +139,15 @@ void TNormalBounds::changed()
 void TNormalBounds::stateChanged(bool spontaneous)
 {
     if (window_->windowState() & NotNormal) {
-        // Taken by the window manager: from now on a normal state is a restore.
-        awaitingState_ = false;
-        stateWait_->stop();
+        // Maximized or full screen, but still at a size the window asked for:
+        // the window manager has not framed it so yet, and a normal state before
+        // that is a moment on its way there (marco reports none at all while it
+        // maps a window, and while it takes a full screen asked for then).
+        awaitingState_ = (window_->windowState() & Sized) && sizedAsAsked();
+        if (!awaitingState_)
+            stateWait_->stop();
     } else if (awaitingState_ && spontaneous) {
-        // Not the window manager's answer to the state the window was shown in,
-        // only a moment on its way there.
+        // No restore: the window manager is on its way to the state.
         if (!stateWait_->isActive())
             stateWait_->start();
         return;

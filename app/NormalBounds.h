@@ -47,8 +47,8 @@ class QWindow;
 // where the window stands inside its frame, the frame it has at each look
 // round it.
 //
-// Shown maximized or full screen, the window waits for the window manager to
-// take that state (to report it, or to give the window a size of its own in it)
+// Shown maximized or full screen, or made so at a size it asked for, the window
+// waits for the window manager to give it a size of its own in that state
 // before a normal state counts as a restore: some report no state at all for a
 // moment while they map a window (marco), and asking for the bounds then would
 // undo the maximize.
