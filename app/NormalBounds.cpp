@@ -3,6 +3,7 @@
 
 #include "app/NormalBounds.h"
 
+#include "platform/system/WindowManagerStates.h"
 #include "platform/system/X11Window.h"
 #include "platform/widgets/Application.h"
 
@@ -63,6 +64,13 @@ TNormalBounds::TNormalBounds(QWidget* window)
     stateWait_->setSingleShot(true);
     stateWait_->setInterval(int(PatienceMs));
     connect(stateWait_, &QTimer::timeout, this, GuardedSlot([this] {
+                // A clock that waited its turn on a busy machine may not have read
+                // the window manager's latest events yet: the server's word.
+                if (QWindow* handle = window_->windowHandle();
+                    handle && WindowManagerStates::SizedByWindowManager(handle).value_or(false)) {
+                    stateWait_->start();
+                    return;
+                }
                 awaitingState_ = false;
                 recheck(Cause::NewState);
             }));

@@ -58,6 +58,16 @@ std::optional<bool> OnEveryDesktop(QWindow* window)
     return hasState(window, "_NET_WM_STATE_STICKY");
 }
 
+std::optional<bool> SizedByWindowManager(QWindow* window)
+{
+    const std::optional<QList<uint32_t>> atoms = states(X11Window::NativeId(window));
+    if (!atoms)
+        return std::nullopt;
+    const auto has = [&](const char* state) { return atoms->contains(X11Window::Atom(state)); };
+    return has("_NET_WM_STATE_FULLSCREEN") ||
+           (has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
 void AskAbove(QWindow* window)
 {
     addState(X11Window::NativeId(window), "_NET_WM_STATE_ABOVE");

@@ -40,15 +40,24 @@ void TestWindowManagerStates::read_data()
     QTest::addColumn<qint64>("desktop"); // -1: no _NET_WM_DESKTOP
     QTest::addColumn<bool>("above");
     QTest::addColumn<bool>("everyDesktop");
+    QTest::addColumn<bool>("sized"); // maximized or full screen
 
     using States = QList<QByteArray>;
-    QTest::newRow("nothing set") << States{} << qint64(-1) << false << false;
+    QTest::newRow("nothing set") << States{} << qint64(-1) << false << false << false;
+    // Maximized one way only is not maximized.
     QTest::newRow("above among others")
         << States{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_HIDDEN"}
-        << qint64(2) << true << false;
-    QTest::newRow("sticky") << States{"_NET_WM_STATE_STICKY"} << qint64(0) << false << true;
-    QTest::newRow("desktop 0xFFFFFFFF") << States{} << qint64(0xFFFFFFFF) << false << true;
-    QTest::newRow("desktop 3") << States{"_NET_WM_STATE_BELOW"} << qint64(3) << false << false;
+        << qint64(2) << true << false << false;
+    QTest::newRow("sticky") << States{"_NET_WM_STATE_STICKY"} << qint64(0) << false << true
+                            << false;
+    QTest::newRow("desktop 0xFFFFFFFF") << States{} << qint64(0xFFFFFFFF) << false << true << false;
+    QTest::newRow("desktop 3") << States{"_NET_WM_STATE_BELOW"} << qint64(3) << false << false
+                               << false;
+    QTest::newRow("maximized") << States{"_NET_WM_STATE_MAXIMIZED_HORZ",
+                                         "_NET_WM_STATE_MAXIMIZED_VERT"}
+                               << qint64(0) << false << false << true;
+    QTest::newRow("full screen") << States{"_NET_WM_STATE_FULLSCREEN"} << qint64(0) << false
+                                 << false << true;
 }
 
 void TestWindowManagerStates::read()
@@ -69,6 +78,8 @@ void TestWindowManagerStates::read()
     QFETCH(bool, everyDesktop);
     QCOMPARE(WindowManagerStates::Above(&w), std::optional(above));
     QCOMPARE(WindowManagerStates::OnEveryDesktop(&w), std::optional(everyDesktop));
+    QFETCH(bool, sized);
+    QCOMPARE(WindowManagerStates::SizedByWindowManager(&w), std::optional(sized));
 }
 
 void TestWindowManagerStates::askingKeepsTheStatesAlreadyAsked_data()
