@@ -3,6 +3,8 @@
 
 #include "app/NormalBounds.h"
 
+#include "platform/system/WindowManagerStates.h"
+#include "platform/system/X11Window.h"
 #include "platform/widgets/Application.h"
 
 #include <QEvent>
@@ -28,17 +30,50 @@ constexpr std::size_t MaxAsks = 16;
 // States in which the window does not stand at its normal bounds.
 constexpr Qt::WindowStates NotNormal =
     Qt::WindowMaximized | Qt::WindowMinimized | Qt::WindowFullScreen;
+// Those the window manager gives a size of its own.
+constexpr Qt::WindowStates Sized = Qt::WindowMaximized | Qt::WindowFullScreen;
+
+// The frame's extents the X server holds, in Qt's pixels as the window's
+// geometry is: the server's are the screen's, twice as many on a screen Qt
+// scales by 2.
+std::optional<QMargins> serverFrame(QWindow* window)
+{
+    const std::optional<QMargins> native = X11Window::FrameExtents(X11Window::NativeId(window));
+    if (!native)
+        return std::nullopt;
+    const qreal ratio = window->devicePixelRatio();
+    const auto scaled = [ratio](int pixels) { return qRound(pixels / ratio); };
+    return QMargins(scaled(native->left()), scaled(native->top()), scaled(native->right()),
+                    scaled(native->bottom()));
+}
 
 } // namespace
 
 TNormalBounds::TNormalBounds(QWidget* window)
     : QObject(window), window_(window), place_(window->frameGeometry().topLeft()),
-      size_(window->frameGeometry().size()), lookAgain_(new QTimer(this))
+      size_(window->frameGeometry().size()), lookAgain_(new QTimer(this)), readFrame_(serverFrame),
+      stateWait_(new QTimer(this))
 {
+    setObjectName(QStringLiteral("NormalBounds"));
     lookAgain_->setObjectName(QStringLiteral("BoundsRecheck"));
     lookAgain_->setSingleShot(true);
     lookAgain_->setInterval(LookAgainMs);
     connect(lookAgain_, &QTimer::timeout, this, GuardedSlot([this] { recheck(Cause::Look); }));
+    // A window manager that never takes the state the window was shown in: the
+    // normal state it leaves counts after all.
+    stateWait_->setSingleShot(true);
+    stateWait_->setInterval(int(PatienceMs));
+    connect(stateWait_, &QTimer::timeout, this, GuardedSlot([this] {
+                // A clock that waited its turn on a busy machine may not have read
+                // the window manager's latest events yet: the server's word.
+                if (QWindow* handle = window_->windowHandle();
+                    handle && WindowManagerStates::SizedByWindowManager(handle).value_or(false)) {
+                    stateWait_->start();
+                    return;
+                }
+                awaitingState_ = false;
+                recheck(Cause::NewState);
+            }));
     window_->installEventFilter(this);
 }
 
@@ -69,11 +104,15 @@ bool TNormalBounds::eventFilter(QObject* watched, QEvent* event)
             // What the window system reports; the window's own asks come back at
             // once, not as spontaneous events.
             if (event->spontaneous())
-                Guarded([this] { recheck(Cause::Changed); });
+                Guarded([this] { changed(); });
             break;
         case QEvent::Show:
-        case QEvent::WindowStateChange:
+            awaitingState_ = bool(window_->windowState() & Sized);
+            stateWait_->stop();
             Guarded([this] { recheck(Cause::NewState); });
+            break;
+        case QEvent::WindowStateChange:
+            Guarded([&] { stateChanged(event->spontaneous()); });
             break;
         default:
             break;
@@ -85,63 +124,107 @@ bool TNormalBounds::eventFilter(QObject* watched, QEvent* event)
 void TNormalBounds::keep()
 {
     state_ = State::Pending;
+    movedTo_.reset();
     firstLook_.invalidate();
     if (window_->isVisible())
         recheck(Cause::NewState);
     else if (!(window_->windowState() & NotNormal))
-        ask();
+        ask(frameNow());
+}
+
+void TNormalBounds::changed()
+{
+    // Given a size of the window manager's own in that state: it has taken it,
+    // whether or not it said so (openbox and xfwm4 keep the state Qt asked for
+    // at a start and only resize).
+    if (awaitingState_ && (window_->windowState() & Sized) && !sizedAsAsked()) {
+        awaitingState_ = false;
+        stateWait_->stop();
+    }
+    recheck(Cause::Changed);
+}
+
+void TNormalBounds::stateChanged(bool spontaneous)
+{
+    if (window_->windowState() & NotNormal) {
+        // Maximized or full screen, but still at a size the window asked for:
+        // the window manager has not framed it so yet, and a normal state before
+        // that is a moment on its way there (marco reports none at all while it
+        // maps a window, and while it takes a full screen asked for then).
+        awaitingState_ = (window_->windowState() & Sized) && sizedAsAsked();
+        if (!awaitingState_)
+            stateWait_->stop();
+    } else if (awaitingState_ && spontaneous) {
+        // No restore: the window manager is on its way to the state.
+        if (!stateWait_->isActive())
+            stateWait_->start();
+        return;
+    } else {
+        awaitingState_ = false;
+        stateWait_->stop();
+    }
+    recheck(Cause::NewState);
 }
 
 void TNormalBounds::recheck(Cause why)
 {
     // A maximized or minimized window takes its bounds when it is restored.
-    if (state_ == State::Idle || !window_->isVisible() || (window_->windowState() & NotNormal))
+    if (state_ == State::Idle || awaitingState_ || !window_->isVisible() ||
+        (window_->windowState() & NotNormal))
         return;
     if (state_ == State::Pending) {
         state_ = State::Asking;
         firstLook_.start();
     }
-    if (framedAtBounds() || firstLook_.elapsed() > PatienceMs) {
+    const QMargins m = frameNow();
+    // Moved by someone else: the window stands where it was put, in whatever frame
+    // it has now.
+    if (movedTo_)
+        place_ = *movedTo_ - QPoint(m.left(), m.top());
+    if (framedAtBounds(m) || firstLook_.elapsed() > PatienceMs) {
         end();
         return;
     }
     lookAgain_->start();
-    const bool newFrame = asks_.empty() || frameMargins() != asks_.back().margins;
+    const bool newFrame = asks_.empty() || m != asks_.back().margins;
     switch (why) {
     case Cause::NewState:
-        ask();
+        ask(m);
         break;
     case Cause::Look:
         if (newFrame)
-            ask();
+            ask(m);
         break;
     case Cause::Changed:
-        if (answersAnAsk())
-            ask();
+        if (!sizedAsAsked())
+            end(); // resized by someone else: the size is theirs
+        else if (placedAsAsked(m))
+            ask(m);
         else
-            standAsMoved();
+            standAsMoved(m);
         break;
     }
 }
 
-bool TNormalBounds::answersAnAsk() const
+bool TNormalBounds::placedAsAsked(const QMargins& m) const
 {
-    const QRect now = window_->geometry();
-    const QMargins m = frameMargins();
+    const QPoint now = window_->geometry().topLeft();
     // Wide: an asked place may stand at the very end of the 32-bit range.
-    const auto placed = [&](const Ask& a) {
+    return std::any_of(asks_.begin(), asks_.end(), [&](const Ask& a) {
         const qint64 x = qint64(a.place.x()) + m.left() - a.margins.left();
         const qint64 y = qint64(a.place.y()) + m.top() - a.margins.top();
-        return now.topLeft() == a.place || (now.x() == x && now.y() == y);
-    };
-    const auto sized = [&](const Ask& a) { return now.size() == a.size; };
-    return std::any_of(asks_.begin(), asks_.end(), placed) &&
-           std::any_of(asks_.begin(), asks_.end(), sized);
+        return now == a.place || (now.x() == x && now.y() == y);
+    });
 }
 
-void TNormalBounds::ask()
+bool TNormalBounds::sizedAsAsked() const
 {
-    const QMargins m = frameMargins();
+    const QSize now = window_->geometry().size();
+    return std::any_of(asks_.begin(), asks_.end(), [&](const Ask& a) { return now == a.size; });
+}
+
+void TNormalBounds::ask(const QMargins& m)
+{
     // A size below the window's minimum (none at all, or negative) is drawn at
     // that minimum; an empty window would never be shown.
     // Nor is a size beyond all the screens together drawn: the window's image
@@ -184,29 +267,37 @@ void TNormalBounds::ask()
     window_->setGeometry(QRect(at, inner));
 }
 
-QMargins TNormalBounds::frameMargins() const
+QMargins TNormalBounds::frameNow() const
 {
-    return window_->windowHandle() ? window_->windowHandle()->frameMargins() : QMargins();
+    QWindow* handle = window_->windowHandle();
+    if (!handle)
+        return QMargins();
+    return readFrame_(handle).value_or(handle->frameMargins());
 }
 
-bool TNormalBounds::framedAtBounds() const
+bool TNormalBounds::framedAtBounds(const QMargins& m) const
 {
-    return !frameMargins().isNull() && window_->frameGeometry().topLeft() == place_ &&
-           window_->frameGeometry().size() == size_;
+    const QRect outer = window_->geometry().marginsAdded(m);
+    return !m.isNull() && outer.topLeft() == place_ && outer.size() == size_;
 }
 
-void TNormalBounds::standAsMoved()
+void TNormalBounds::standAsMoved(const QMargins& m)
 {
-    end();
-    // An ask made on an older answer may still be on its way, and would undo the
-    // move: the window asks for where it was put, which comes after it.
-    if (QWindow* handle = window_->windowHandle())
-        handle->setGeometry(window_->geometry());
+    // The place is the mover's from now on; the size is still the stored one. The
+    // asks made so far stay known: one still on its way is then taken for an
+    // answer, and the ask after it puts the window back where it was moved.
+    // Kept as the place of the window inside its frame, for the server may tell
+    // of the frame the window manager answered with only after the answer: an
+    // answer misjudged so then stands at the stored place once the frame is known.
+    movedTo_ = window_->geometry().topLeft();
+    place_ = *movedTo_ - QPoint(m.left(), m.top());
+    ask(m);
 }
 
 void TNormalBounds::end()
 {
     state_ = State::Idle;
+    movedTo_.reset();
     asks_.clear();
     lookAgain_->stop();
 }

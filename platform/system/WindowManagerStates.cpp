@@ -26,6 +26,17 @@ std::optional<bool> hasState(QWindow* window, const char* state)
     return atoms->contains(X11Window::Atom(state));
 }
 
+// Adds a state to those asked for on an unmapped window.
+void addState(uint32_t id, const char* state)
+{
+    std::optional<QList<uint32_t>> atoms = states(id);
+    const uint32_t atom = X11Window::Atom(state);
+    if (!atoms || atoms->contains(atom))
+        return;
+    atoms->append(atom);
+    X11Window::Write32(id, X11Window::Atom("_NET_WM_STATE"), X11Window::AtomType, *atoms);
+}
+
 } // namespace
 
 namespace WindowManagerStates {
@@ -47,23 +58,30 @@ std::optional<bool> OnEveryDesktop(QWindow* window)
     return hasState(window, "_NET_WM_STATE_STICKY");
 }
 
+std::optional<bool> SizedByWindowManager(QWindow* window)
+{
+    const std::optional<QList<uint32_t>> atoms = states(X11Window::NativeId(window));
+    if (!atoms)
+        return std::nullopt;
+    const auto has = [&](const char* state) { return atoms->contains(X11Window::Atom(state)); };
+    return has("_NET_WM_STATE_FULLSCREEN") ||
+           (has("_NET_WM_STATE_MAXIMIZED_VERT") && has("_NET_WM_STATE_MAXIMIZED_HORZ"));
+}
+
 void AskAbove(QWindow* window)
 {
-    const uint32_t id = X11Window::NativeId(window);
-    std::optional<QList<uint32_t>> atoms = states(id);
-    const uint32_t above = X11Window::Atom("_NET_WM_STATE_ABOVE");
-    if (!atoms || atoms->contains(above))
-        return;
-    atoms->append(above);
-    X11Window::Write32(id, X11Window::Atom("_NET_WM_STATE"), X11Window::AtomType, *atoms);
+    addState(X11Window::NativeId(window), "_NET_WM_STATE_ABOVE");
 }
 
 void AskOnEveryDesktop(QWindow* window)
 {
-    // The desktop number, not the sticky state: every window manager that has
-    // desktops reads it, and some take the sticky state for more than that.
-    X11Window::Write32(X11Window::NativeId(window), X11Window::Atom("_NET_WM_DESKTOP"),
-                       X11Window::CardinalType, {EveryDesktop});
+    // Both ways of saying it: the desktop number, which every window manager
+    // with desktops reads (openbox has no sticky state), and the sticky state,
+    // without which xfwm4 takes that number for its last desktop.
+    const uint32_t id = X11Window::NativeId(window);
+    X11Window::Write32(id, X11Window::Atom("_NET_WM_DESKTOP"), X11Window::CardinalType,
+                       {EveryDesktop});
+    addState(id, "_NET_WM_STATE_STICKY");
 }
 
 } // namespace WindowManagerStates

@@ -20,6 +20,10 @@ std::optional<bool> Above(QWindow* window);
 // number that means all of them (as openbox, which has no sticky state, does it).
 std::optional<bool> OnEveryDesktop(QWindow* window);
 
+// Whether the window manager has the window maximized or full screen now, as
+// the server holds it: Qt's picture of the state can be behind it.
+std::optional<bool> SizedByWindowManager(QWindow* window);
+
 // Asks for the state before the window is first mapped: the window manager reads
 // both when it takes the window on. States already asked for stay asked for.
 void AskAbove(QWindow* window);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,11 @@ uint32_t Atom(const char* name);
 std::optional<QList<uint32_t>> Read32(uint32_t window, uint32_t property, uint32_t type);
 // Replaces a property with 32-bit items of the given type.
 void Write32(uint32_t window, uint32_t property, uint32_t type, const QList<uint32_t>& items);
+
+// The frame the window manager has put round the window, as the server holds it
+// now (_NET_FRAME_EXTENTS): nothing when the window has none or off X11. One
+// round trip, so newer than any event still waiting to be read.
+std::optional<QMargins> FrameExtents(uint32_t window);
 
 // The core types of those items.
 inline constexpr uint32_t AtomType = 4;     // XCB_ATOM_ATOM

@@ -26,6 +26,11 @@ std::optional<QList<uint32_t>> Read32(uint32_t, uint32_t, uint32_t)
     return std::nullopt;
 }
 
+std::optional<QMargins> FrameExtents(uint32_t)
+{
+    return std::nullopt;
+}
+
 void Write32(uint32_t, uint32_t, uint32_t, const QList<uint32_t>&)
 {}
 

@@ -65,6 +65,23 @@ std::optional<QList<uint32_t>> Read32(uint32_t window, uint32_t property, uint32
     return QList<uint32_t>(items, items + xcb_get_property_value_length(reply.get()) / 4);
 }
 
+std::optional<QMargins> FrameExtents(uint32_t window)
+{
+    // Asked for often while a window is framed: the atom once per connection.
+    static xcb_connection_t* atomFor = nullptr;
+    static uint32_t extents = 0;
+    xcb_connection_t* c = Connection();
+    if (c != atomFor || !extents) {
+        extents = Atom("_NET_FRAME_EXTENTS");
+        atomFor = c;
+    }
+    const auto items = Read32(window, extents, CardinalType);
+    if (!items || items->size() != 4)
+        return std::nullopt;
+    // Left, right, top, bottom.
+    return QMargins(int(items->at(0)), int(items->at(2)), int(items->at(1)), int(items->at(3)));
+}
+
 void Write32(uint32_t window, uint32_t property, uint32_t type, const QList<uint32_t>& items)
 {
     xcb_connection_t* c = Connection();

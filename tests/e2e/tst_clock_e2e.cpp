@@ -89,12 +89,37 @@ void TestClockE2E::storedMaximizedRestoresToStoredBounds()
     Clock clock(config.folder());
     const auto w = clock.open();
     QVERIFY(w);
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    // Each look spawns two programs: bounded in wall time, one look a round, and
+    // the last frame seen told on failure.
     const QSize screen = grabScreen().size();
-    QTRY_VERIFY(frameOf(*w).width() >= screen.width() - 2);
+    QRect frame;
+    QString states;
+    const bool maximized = QTest::qWaitFor(
+        [&] {
+            frame = frameOf(*w);
+            states = run("xprop", {"-id", w->id, "_NET_WM_STATE"});
+            return frame.width() >= screen.width() - 2 &&
+                   states.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
+                   states.contains("_NET_WM_STATE_MAXIMIZED_HORZ");
+        },
+        20000);
+    QVERIFY2(maximized,
+             qPrintable(
+                 QStringLiteral("not maximized: frame %1, %2").arg(text(frame), states.trimmed())));
     run("wmctrl", {"-i", "-r", w->id, "-b", "remove,maximized_vert,maximized_horz"});
     // The window manager and then the clock each move the window: on a busy machine
-    // that can take longer than QTRY's default.
-    QTRY_COMPARE_WITH_TIMEOUT(frameOf(*w), QRect(200, 150, 400, 120), 20000);
+    // that takes a while.
+    const QRect stored(200, 150, 400, 120);
+    const bool restored = QTest::qWaitFor(
+        [&] {
+            frame = frameOf(*w);
+            return frame == stored;
+        },
+        20000);
+    QVERIFY2(restored, qPrintable(QStringLiteral("restored to %1").arg(text(frame))));
 }
 
 // Full screen is a passing state: closing in it keeps the bounds the clock had.
@@ -143,8 +168,10 @@ void TestClockE2E::fullScreenAtMapStays()
                  },
                  20000),
              "no clock window");
+    QString states;
     const auto fullScreen = [&] {
-        return run("xprop", {"-id", id, "_NET_WM_STATE"}).contains("_NET_WM_STATE_FULLSCREEN");
+        states = run("xprop", {"-id", id, "_NET_WM_STATE"});
+        return states.contains("_NET_WM_STATE_FULLSCREEN");
     };
     QVERIFY2(QTest::qWaitFor(
                  [&] {
@@ -154,11 +181,29 @@ void TestClockE2E::fullScreenAtMapStays()
                  10000),
              "the window manager did not make the clock full screen");
     const QRect screen(QPoint(0, 0), grabScreen().size());
-    QTRY_COMPARE(geometry(id).frame, screen);
-    // Past the time the clock keeps checking its bounds after it shows.
-    QTest::qWait(3500);
-    QVERIFY2(fullScreen(), qPrintable(run("xprop", {"-id", id, "_NET_WM_STATE"})));
-    QCOMPARE(geometry(id).frame, screen);
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    // One look a round, each two programs: bounded in wall time, the last told.
+    QRect frame;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     frame = geometry(id).frame;
+                     return frame == screen;
+                 },
+                 20000),
+             qPrintable(QStringLiteral("full screen at %1").arg(text(frame))));
+    // It stays so past the time the clock keeps checking its bounds after it shows.
+    const bool left = QTest::qWaitFor(
+        [&] {
+            frame = geometry(id).frame;
+            return frame != screen || !fullScreen();
+        },
+        4000);
+    QVERIFY2(
+        !left,
+        qPrintable(
+            QStringLiteral("left full screen: frame %1, %2").arg(text(frame), states.trimmed())));
 }
 
 // A placement rule or a script that moves the clock as soon as it maps: the
@@ -174,18 +219,29 @@ void TestClockE2E::moveByAnotherProgramAtMapStands()
     QVERIFY(
         QTest::qWaitFor([&] { return (w = clock.findWindow("Tolvo Clock")).has_value(); }, 20000));
     run("xdotool", {"windowmove", w->id, "500", "400"});
-    const QPoint moved = frameOf(*w).topLeft();
-    QTRY_VERIFY2(frameOf(*w).topLeft() != QPoint(200, 150),
-                 qPrintable(QStringLiteral("frame at %1,%2").arg(moved.x()).arg(moved.y())));
-    const QRect there = frameOf(*w);
-    QCOMPARE(there.size(), QSize(400, 120));
+    const auto text = [](const QRect& r) {
+        return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+    };
+    // Where it was moved, at its stored size: the place is the mover's, the size
+    // still the clock's. One look a round, bounded in wall time, the last told.
+    QRect frame;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     frame = frameOf(*w);
+                     return frame.topLeft() != QPoint(200, 150) && frame.size() == QSize(400, 120);
+                 },
+                 10000),
+             qPrintable(QStringLiteral("frame at %1").arg(text(frame))));
+    const QRect there = frame;
     // It stays where it was moved, seconds later.
-    const bool stayed = !QTest::qWaitFor([&] { return frameOf(*w) != there; }, 4000);
-    QVERIFY2(stayed, qPrintable(QStringLiteral("moved to %1,%2, now at %3,%4")
-                                    .arg(there.x())
-                                    .arg(there.y())
-                                    .arg(frameOf(*w).x())
-                                    .arg(frameOf(*w).y())));
+    const bool moved = QTest::qWaitFor(
+        [&] {
+            frame = frameOf(*w);
+            return frame != there;
+        },
+        4000);
+    QVERIFY2(!moved,
+             qPrintable(QStringLiteral("moved to %1, now at %2").arg(text(there), text(frame))));
 }
 
 void TestClockE2E::rightClickOpensMenuAtPointer()

@@ -16,6 +16,7 @@ class TestWindowManagerStates : public QObject
 private slots:
     void read_data();
     void read();
+    void askingKeepsTheStatesAlreadyAsked_data();
     void askingKeepsTheStatesAlreadyAsked();
 };
 
@@ -39,15 +40,24 @@ void TestWindowManagerStates::read_data()
     QTest::addColumn<qint64>("desktop"); // -1: no _NET_WM_DESKTOP
     QTest::addColumn<bool>("above");
     QTest::addColumn<bool>("everyDesktop");
+    QTest::addColumn<bool>("sized"); // maximized or full screen
 
     using States = QList<QByteArray>;
-    QTest::newRow("nothing set") << States{} << qint64(-1) << false << false;
+    QTest::newRow("nothing set") << States{} << qint64(-1) << false << false << false;
+    // Maximized one way only is not maximized.
     QTest::newRow("above among others")
         << States{"_NET_WM_STATE_MAXIMIZED_VERT", "_NET_WM_STATE_ABOVE", "_NET_WM_STATE_HIDDEN"}
-        << qint64(2) << true << false;
-    QTest::newRow("sticky") << States{"_NET_WM_STATE_STICKY"} << qint64(0) << false << true;
-    QTest::newRow("desktop 0xFFFFFFFF") << States{} << qint64(0xFFFFFFFF) << false << true;
-    QTest::newRow("desktop 3") << States{"_NET_WM_STATE_BELOW"} << qint64(3) << false << false;
+        << qint64(2) << true << false << false;
+    QTest::newRow("sticky") << States{"_NET_WM_STATE_STICKY"} << qint64(0) << false << true
+                            << false;
+    QTest::newRow("desktop 0xFFFFFFFF") << States{} << qint64(0xFFFFFFFF) << false << true << false;
+    QTest::newRow("desktop 3") << States{"_NET_WM_STATE_BELOW"} << qint64(3) << false << false
+                               << false;
+    QTest::newRow("maximized") << States{"_NET_WM_STATE_MAXIMIZED_HORZ",
+                                         "_NET_WM_STATE_MAXIMIZED_VERT"}
+                               << qint64(0) << false << false << true;
+    QTest::newRow("full screen") << States{"_NET_WM_STATE_FULLSCREEN"} << qint64(0) << false
+                                 << false << true;
 }
 
 void TestWindowManagerStates::read()
@@ -68,24 +78,56 @@ void TestWindowManagerStates::read()
     QFETCH(bool, everyDesktop);
     QCOMPARE(WindowManagerStates::Above(&w), std::optional(above));
     QCOMPARE(WindowManagerStates::OnEveryDesktop(&w), std::optional(everyDesktop));
+    QFETCH(bool, sized);
+    QCOMPARE(WindowManagerStates::SizedByWindowManager(&w), std::optional(sized));
+}
+
+void TestWindowManagerStates::askingKeepsTheStatesAlreadyAsked_data()
+{
+    QTest::addColumn<bool>("above");
+    QTest::addColumn<bool>("everyDesktop");
+    QTest::addColumn<QList<QByteArray>>("added"); // to the states already asked for
+    QTest::addColumn<qint64>("desktop");          // -1: no _NET_WM_DESKTOP
+
+    using States = QList<QByteArray>;
+    QTest::newRow("on top") << true << false << States{"_NET_WM_STATE_ABOVE"} << qint64(-1);
+    // The desktop number for openbox, the sticky state for xfwm4.
+    QTest::newRow("on every desktop")
+        << false << true << States{"_NET_WM_STATE_STICKY"} << qint64(0xFFFFFFFF);
+    QTest::newRow("both") << true << true << States{"_NET_WM_STATE_ABOVE", "_NET_WM_STATE_STICKY"}
+                          << qint64(0xFFFFFFFF);
 }
 
 void TestWindowManagerStates::askingKeepsTheStatesAlreadyAsked()
 {
+    QFETCH(bool, above);
+    QFETCH(bool, everyDesktop);
+    QFETCH(QList<QByteArray>, added);
+    QFETCH(qint64, desktop);
     QWindow w;
     w.create();
     const QList<uint32_t> asked = {atom("_NET_WM_STATE_MAXIMIZED_HORZ"),
                                    atom("_NET_WM_STATE_SKIP_PAGER")};
     setStates(w, asked);
-    WindowManagerStates::AskAbove(&w);
-    WindowManagerStates::AskAbove(&w); // twice is once
-    WindowManagerStates::AskOnEveryDesktop(&w);
-    const auto now =
-        X11Window::Read32(X11Window::NativeId(&w), atom("_NET_WM_STATE"), X11Window::AtomType);
+    // Twice is once.
+    for (int i = 0; i < 2; ++i) {
+        if (above)
+            WindowManagerStates::AskAbove(&w);
+        if (everyDesktop)
+            WindowManagerStates::AskOnEveryDesktop(&w);
+    }
+    const uint32_t id = X11Window::NativeId(&w);
+    const auto now = X11Window::Read32(id, atom("_NET_WM_STATE"), X11Window::AtomType);
     QVERIFY(now);
-    QCOMPARE(*now, asked + QList<uint32_t>{atom("_NET_WM_STATE_ABOVE")});
-    QCOMPARE(WindowManagerStates::Above(&w), std::optional(true));
-    QCOMPARE(WindowManagerStates::OnEveryDesktop(&w), std::optional(true));
+    QList<uint32_t> expected = asked;
+    for (const QByteArray& s : added)
+        expected.append(atom(s.constData()));
+    QCOMPARE(*now, expected);
+    const auto desktopNow = X11Window::Read32(id, atom("_NET_WM_DESKTOP"), X11Window::CardinalType);
+    QCOMPARE(desktopNow.value_or(QList<uint32_t>{}),
+             desktop < 0 ? QList<uint32_t>{} : QList<uint32_t>{uint32_t(desktop)});
+    QCOMPARE(WindowManagerStates::Above(&w), std::optional(above));
+    QCOMPARE(WindowManagerStates::OnEveryDesktop(&w), std::optional(everyDesktop));
 }
 
 QTEST_MAIN(TestWindowManagerStates)
