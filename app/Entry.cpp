@@ -10,9 +10,8 @@
 #include "platform/system/SessionEnd.h"
 #include "platform/widgets/Application.h"
 
-#include <QIcon>
-
 #include <cstdio>
+#include <malloc.h>
 
 int main(int argc, char** argv)
 {
@@ -35,12 +34,16 @@ int main(int argc, char** argv)
                    stderr);
         return 1;
     }
+    // A closed dialog's pictures go back to the system: left to itself, glibc
+    // raises this threshold once the first such block is freed, and keeps the
+    // later ones in the heap for the rest of the day.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     ScaleScreensByWholeFactors();
     TSessionEnd::KeepSessionManagerFromQt();
     TApplication app(qtArgc, qtArgv);
     app.SetTitle(QStringLiteral("Tolvo Clock"));
     app.setDesktopFileName(QStringLiteral(TOLVO_APP_ID));
-    app.setWindowIcon(QIcon(QStringLiteral(":/tolvo/tolvo.png")));
+    app.SetWindowIconPng(QStringLiteral(":/tolvo/tolvo.png"));
     SubstituteDialogFonts();
     TfrmMain main;
     // The clock's own dialogs: the window manager minimizes and restores them with

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QList>
+#include <QMargins>
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,15 @@ uint32_t Atom(const char* name);
 std::optional<QList<uint32_t>> Read32(uint32_t window, uint32_t property, uint32_t type);
 // Replaces a property with 32-bit items of the given type.
 void Write32(uint32_t window, uint32_t property, uint32_t type, const QList<uint32_t>& items);
+
+// The colour (0xRRGGBB) the X server fills the window with wherever the program
+// has not drawn yet: before its first paint, and in an area a resize uncovers.
+void SetBackground(uint32_t window, uint32_t rgb);
+
+// The frame the window manager will give a window not yet mapped, asked for with
+// _NET_REQUEST_FRAME_EXTENTS and waited for at most timeoutMs; nothing where the
+// window manager does not offer that request or does not answer in time.
+std::optional<QMargins> RequestFrameExtents(uint32_t window, int timeoutMs);
 
 // The core types of those items.
 inline constexpr uint32_t AtomType = 4;     // XCB_ATOM_ATOM
