@@ -111,8 +111,9 @@ void TDialogForm::centreOnScreen()
     // ask it for the one it will give this dialog, or, where it does not say,
     // take that of a window it has framed already, as the clock window (whose
     // frame may differ: a resizable window's bottom edge is thicker under some).
-    QMargins frame = ownFrame().value_or(QMargins());
-    if (frame.isNull())
+    const std::optional<QMargins> own = ownFrame();
+    QMargins frame = own.value_or(QMargins());
+    if (!own)
         for (const QWindow* w : QGuiApplication::topLevelWindows())
             if (w != windowHandle() && w->isVisible() && !w->frameMargins().isNull()) {
                 frame = w->frameMargins();
