@@ -564,11 +564,17 @@ def windows_of(pid):
 
 
 def wait_for(what, condition, timeout=15.0):
+    if not came(condition, timeout):
+        sys.exit(f"bench: {what} within {timeout:.0f} s")
+
+
+def came(condition, timeout):
     deadline = time.monotonic() + timeout
     while not condition():
         if time.monotonic() > deadline:
-            sys.exit(f"bench: {what} within {timeout:.0f} s")
+            return False
         time.sleep(0.05)
+    return True
 
 
 def start_program(command, env, title):
@@ -594,13 +600,21 @@ def open_dialogs(pid, main, rounds):
     user does with the keyboard, rounds times."""
     number = str(int(main, 16))
 
-    def menu_item(downs):
-        subprocess.run(["xdotool", "windowactivate", "--sync", number], stderr=subprocess.DEVNULL)
-        subprocess.run(["xdotool", "mousemove", "--window", number, "100", "30", "click", "3"],
-                       stderr=subprocess.DEVNULL)
-        time.sleep(0.5)
-        subprocess.run(["xdotool", "key"] + ["Down"] * downs + ["Return"],
-                       stderr=subprocess.DEVNULL)
+    def menu_item(downs, title):
+        # A loaded machine may open the menu after the keys were sent: again, then.
+        for _ in range(3):
+            subprocess.run(["xdotool", "windowactivate", "--sync", number],
+                           stderr=subprocess.DEVNULL)
+            subprocess.run(["xdotool", "mousemove", "--window", number, "100", "30", "click",
+                            "3"], stderr=subprocess.DEVNULL)
+            time.sleep(1)
+            subprocess.run(["xdotool", "key"] + ["Down"] * downs + ["Return"],
+                           stderr=subprocess.DEVNULL)
+            if came(lambda: title in windows_of(pid), 10):
+                time.sleep(0.5)
+                return
+            subprocess.run(["xdotool", "key", "Escape"], stderr=subprocess.DEVNULL)
+        sys.exit(f"bench: no {title} dialog from the menu in three tries")
 
     def shown(title):
         wait_for(f"no {title} dialog", lambda: title in windows_of(pid))
@@ -611,14 +625,12 @@ def open_dialogs(pid, main, rounds):
         wait_for(f"the {title} dialog did not close", lambda: title not in windows_of(pid))
 
     for _ in range(rounds):
-        menu_item(1)
-        shown("Options")
+        menu_item(1, "Options")
         subprocess.run(["xdotool", "key", "shift+Tab", "space"], stderr=subprocess.DEVNULL)
         shown("Font")
         closed("Font")
         closed("Options")
-        menu_item(2)
-        shown("About")
+        menu_item(2, "About")
         closed("About")
 
 
