@@ -449,7 +449,7 @@ def side_by_side(build):
              if not runs["tolvo"][i]["busy"] and not runs["xclock"][i]["busy"]]
     rounds_used = quiet or list(range(ROUNDS))
     rounds_said = (f"{len(quiet)} quiet rounds of {ROUNDS}" if quiet else
-                   f"no round of {ROUNDS} was quiet (load above {os.cpu_count()}): busy rounds")
+                   f"busy rounds: none of the {ROUNDS} was quiet (load at most {os.cpu_count()})")
 
     def pick(n, key):
         return [runs[n][i][key] for i in rounds_used if key in runs[n][i]]
