@@ -38,7 +38,7 @@ fuzz: deps
 .PHONY: bench bench-soak bench-build
 bench-build: deps
 	cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DTOLVO_BENCH=ON -DBUILD_TESTING=OFF >/dev/null
-	cmake --build build-bench -j 8
+	cmake --build build-bench -j $$(nproc)
 
 bench: bench-build
 	scripts/with-display.sh python3 bench/bench.py build-bench

@@ -11,12 +11,12 @@
 #include "platform/widgets/Application.h"
 
 #include <QGuiApplication>
-#include <QIcon>
 
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <fcntl.h>
+#include <malloc.h>
 #include <unistd.h>
 
 int main(int argc, char** argv)
@@ -49,13 +49,17 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "%s\n", noDisplay.constData());
         return 1;
     }
+    // A closed dialog's pictures go back to the system: left to itself, glibc
+    // raises this threshold once the first such block is freed, and keeps the
+    // later ones in the heap for the rest of the day.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     ScaleScreensByWholeFactors();
     TSessionEnd::KeepSessionManagerFromQt();
     TApplication app(qtArgc, qtArgv);
     ReleaseDisplayProbe();
     app.SetTitle(QStringLiteral("Tolvo Clock"));
     app.setDesktopFileName(QStringLiteral(TOLVO_APP_ID));
-    app.setWindowIcon(QIcon(QStringLiteral(":/tolvo/tolvo.png")));
+    app.SetWindowIconPng(QStringLiteral(":/tolvo/tolvo.png"));
     SubstituteDialogFonts();
     TfrmMain main;
     // The clock's own dialogs: the window manager minimizes and restores them with

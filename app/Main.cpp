@@ -15,6 +15,8 @@
 #include "platform/system/TimeSource.h"
 #include "platform/system/WindowManagerStates.h"
 #include "platform/system/WindowVisibility.h"
+#include "platform/system/X11Window.h"
+#include "platform/values/Colors.h"
 #include "platform/widgets/Application.h"
 #include "platform/widgets/Panel.h"
 #include "settings/Settings.h"
@@ -234,6 +236,7 @@ void TfrmMain::setVisible(bool visible)
         Guarded([this] {
             moveOntoScreen();
             askWindowManager();
+            fillBeforePainted();
         });
     }
     QWidget::setVisible(visible);
@@ -253,6 +256,17 @@ void TfrmMain::askWindowManager()
         WindowManagerStates::AskAbove(windowHandle());
     if (keepOnAllDesktops_)
         WindowManagerStates::AskOnEveryDesktop(windowHandle());
+}
+
+// The X server shows a window the moment it is mapped, before the first paint:
+// in the panel's colour, not black. So does an area a resize uncovers.
+void TfrmMain::fillBeforePainted()
+{
+    if (!X11Window::Connection())
+        return;
+    create();
+    X11Window::SetBackground(X11Window::NativeId(windowHandle()),
+                             ToQColor(Panel1->Color()).rgb() & 0xFFFFFF);
 }
 
 void TfrmMain::keyPressEvent(QKeyEvent* event)
@@ -393,6 +407,8 @@ TColor TfrmMain::PanelColor() const
 void TfrmMain::SetPanelColor(TColor color)
 {
     Panel1->SetColor(color);
+    if (testAttribute(Qt::WA_WState_Created))
+        fillBeforePainted();
 }
 
 QString TfrmMain::PanelFontName() const

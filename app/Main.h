@@ -98,6 +98,7 @@ private:
     void openMenu(QContextMenuEvent* event);
     void moveOntoScreen();
     void askWindowManager();
+    void fillBeforePainted();
     void applyPanelFont();
     // Seen again after nobody could see the window: the timer runs again.
     void revealed();

@@ -23,7 +23,8 @@ import sys
 import tempfile
 import time
 
-ROUNDS = 3          # idle rounds per program, MEASURE seconds each
+ROUNDS = 5          # idle rounds per program, MEASURE seconds each: one odd round decides no median
+TOGETHER = 3        # rounds with the clock and xclock measured at the same time, side by side
 MEASURE = 30
 WARMUP = 60         # seconds each program runs before it is measured: caches warm up
 COVER = 4           # seconds covered in the first round
@@ -216,6 +217,59 @@ def loadavg():
         return f.read().split()[0]
 
 
+def busy_load(before, after):
+    """A round taken above a load of one per core measures the machine's other work
+    as much as the program: xclock's own cost roughly doubles there."""
+    return max(float(before), float(after)) > (os.cpu_count() or 1)
+
+
+def observe_round(observer, command, warmup, measure, cover, env, minimize):
+    """One observed round with the load average at its start and end."""
+    before = loadavg()
+    result = observe(observer, command, warmup, measure, cover, env, minimize)
+    after = loadavg()
+    result["load"] = [float(before), float(after)]
+    result["busy"] = busy_load(before, after)
+    return result
+
+
+def observe_together(observer, programs, env, together_env):
+    """xclock and the clock measured over the same seconds, side by side on the
+    display (the clock to the right of xclock, so neither covers the other): what
+    the machine does meanwhile weighs on both alike. The observers start one after
+    the other, so each takes the other's window for a stranger's; their measured
+    spans overlap by all but the second between the two starts."""
+    before = loadavg()
+    args = [observer, "--warmup", str(WARMUP), "--measure", str(MEASURE)]
+
+    def launch(command, environment):
+        return subprocess.Popen(args + ["--"] + command, env=environment,
+                                stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
+
+    xclock = launch(programs["xclock"], env)
+    pid = xclock.pid
+    wait_for("no xclock window beside the clock",
+             lambda: any(child_windows(pid)), timeout=30)
+    clock = launch(programs["tolvo"], together_env)
+    results = {"xclock": json.loads(xclock.communicate()[0]),
+               "tolvo": json.loads(clock.communicate()[0])}
+    after = loadavg()
+    for r in results.values():
+        r["load"] = [float(before), float(after)]
+        r["busy"] = busy_load(before, after)
+    return results
+
+
+def child_windows(observer_pid):
+    """The windows of the observer's program (its one child)."""
+    try:
+        with open(f"/proc/{observer_pid}/task/{observer_pid}/children") as f:
+            children = f.read().split()
+    except OSError:
+        return []
+    return [w for c in children for w in windows_of(int(c)).values()]
+
+
 def fmt(v, digits):
     if v is None or (isinstance(v, float) and math.isnan(v)):
         return "—"
@@ -243,12 +297,25 @@ def side_by_side(build):
 
     for r in range(ROUNDS):
         for n in names:
-            result = observe(observer, programs[n], WARMUP, MEASURE, COVER if r == 0 else 0, env,
-                             MINIMIZE if r == 0 else 0)
+            result = observe_round(observer, programs[n], WARMUP, MEASURE,
+                                   COVER if r == 0 else 0, env, MINIMIZE if r == 0 else 0)
             runs[n].append(result)
             startups[n].append(result["startup_ms"])
             print(f"  round {r + 1} {n}: lag median {quantile(result['lags_ms'], 0.5):.2f} ms, "
-                  f"cpu {result['cpu_pct']:.4f} %", file=sys.stderr)
+                  f"cpu {result['cpu_pct']:.4f} %, load {result['load'][0]:.2f} -> "
+                  f"{result['load'][1]:.2f}{' BUSY' if result['busy'] else ''}", file=sys.stderr)
+    together_config = tempfile.mkdtemp(prefix="tolvo-bench-")
+    with open(os.path.join(together_config, "Tolvo.ini"), "w") as f:
+        f.write("[Properties]\nLeft=400\nTop=1\n")
+    together_env = dict(env, XDG_CONFIG_HOME=together_config)
+    together = []
+    for r in range(TOGETHER):
+        pair = observe_together(observer, programs, env, together_env)
+        together.append(pair)
+        print(f"  together {r + 1}: cpu tolvo {pair['tolvo']['cpu_pct']:.4f} %, xclock "
+              f"{pair['xclock']['cpu_pct']:.4f} %, load {pair['tolvo']['load'][0]:.2f} -> "
+              f"{pair['tolvo']['load'][1]:.2f}{' BUSY' if pair['tolvo']['busy'] else ''}",
+              file=sys.stderr)
     for _ in range(STARTUPS):
         for n in names:
             result = observe(observer, programs[n], EARLY, 0.5, 0, env)
@@ -274,6 +341,8 @@ def side_by_side(build):
     pages = {}
     for n, (command, trigger) in tick_programs(build).items():
         ticks[n], pages[n] = instructions_per_tick(command, trigger, env)
+
+    memory_line, memory_ok, memory = dialog_memory(build)
 
     settings = json.loads(subprocess.run([os.path.join(build, "bench", "tolvo_settings_bench"),
                                           config],
@@ -373,9 +442,30 @@ def side_by_side(build):
     wake = quantile(collect("tolvo", "wakeups_per_s"), 0.5)
     x_lag = quantile(lags["xclock"], 0.5)
     x_p90 = quantile(lags["xclock"], 0.9)
-    cpu = quantile(collect("tolvo", "cpu_pct"), 0.5) / quantile(collect("xclock", "cpu_pct"), 0.5)
+    # Ratios against xclock from quiet rounds only: on a busy machine xclock's own
+    # cost grows and the ratio flatters the clock. Without a quiet round, the busy
+    # ones, said so.
+    quiet = [i for i in range(ROUNDS)
+             if not runs["tolvo"][i]["busy"] and not runs["xclock"][i]["busy"]]
+    rounds_used = quiet or list(range(ROUNDS))
+    rounds_said = (f"{len(quiet)} quiet rounds of {ROUNDS}" if quiet else
+                   f"busy rounds: none of the {ROUNDS} was quiet (load at most {os.cpu_count()})")
+
+    def pick(n, key):
+        return [runs[n][i][key] for i in rounds_used if key in runs[n][i]]
+
+    cpu = quantile(pick("tolvo", "cpu_pct"), 0.5) / quantile(pick("xclock", "cpu_pct"), 0.5)
     # The rounds alternate between the programs: each round's ratio, then their median.
-    both_ratio = quantile([t / x for t, x in zip(both["tolvo"], both["xclock"]) if x > 0], 0.5)
+    both_ratio = quantile([(runs["tolvo"][i]["cpu_pct"] + runs["tolvo"][i]["server_cpu_pct"]) /
+                           (runs["xclock"][i]["cpu_pct"] + runs["xclock"][i]["server_cpu_pct"])
+                           for i in rounds_used if "server_cpu_pct" in runs["tolvo"][i] and
+                           "server_cpu_pct" in runs["xclock"][i]], 0.5)
+    quiet_together = [p for p in together if not p["tolvo"]["busy"]]
+    pairs_used = quiet_together or together
+    together_ratios = [p["tolvo"]["cpu_pct"] / p["xclock"]["cpu_pct"] for p in pairs_used
+                       if p["xclock"]["cpu_pct"] > 0]
+    together_said = (f"{len(quiet_together)} quiet of {TOGETHER}" if quiet_together else
+                     f"none of {TOGETHER} quiet")
     pages_tick = quantile([page_count(p) for p in pages["tolvo"]], 0.5)
     asleep = [collect("tolvo", k) for k in ("covered_wakeups_per_s", "minimized_wakeups_per_s")]
     e_lag = quantile(early_lags["tolvo"], 0.5)
@@ -390,7 +480,8 @@ def side_by_side(build):
         ("loaded lag p90 <= 20 ms", t_loaded <= 20, f"{t_loaded:.2f}"),
         ("no second skipped or doubled", faults["tolvo"] == 0, str(faults["tolvo"])),
         ("CPU <= 0.05 % over 60 s", cpu60["tolvo"] <= 0.05, f"{cpu60['tolvo']:.4f}"),
-        ("CPU median <= xclock's", cpu <= 1.0, f"{cpu:.2f}x"),
+        ("CPU median <= xclock's" + ("" if quiet else " (no quiet round)"), cpu <= 1.0,
+         f"{cpu:.2f}x"),
         ("client + X server <= 0.8x xclock's, median of the rounds", both_ratio <= 0.8,
          f"{both_ratio:.2f}x"),
         ("code pages per tick <= 85", pages_tick <= 85, f"{pages_tick}"),
@@ -406,10 +497,33 @@ def side_by_side(build):
         ("start-up <= 1.1x bare Qt", start <= 1.1, f"{start:.2f}"),
         ("resident memory <= 1.05x bare Qt", rss <= 1.05, f"{rss:.2f}"),
     ]
+    lines += [
+        "",
+        "Load average at the start and end of each idle round (busy: above "
+        f"{os.cpu_count()}, one per core): " + "; ".join(
+            f"round {i + 1} " + ", ".join(
+                f"{n} {runs[n][i]['load'][0]:.2f}-{runs[n][i]['load'][1]:.2f}"
+                f"{' busy' if runs[n][i]['busy'] else ''}" for n in names)
+            for i in range(ROUNDS)) + ".",
+        f"CPU ratios against xclock from {rounds_said}: client {cpu:.2f}x, client + X server "
+        f"{both_ratio:.2f}x (medians of the rounds).",
+        f"The clock and xclock measured at the same time, side by side ({together_said}): "
+        "client CPU " + ", ".join(f"{p['tolvo']['cpu_pct']:.4f} % against "
+                                  f"{p['xclock']['cpu_pct']:.4f} %"
+                                  f"{' (busy)' if p['tolvo']['busy'] else ''}"
+                                  for p in together) +
+        f"; ratio median {quantile(together_ratios, 0.5):.2f}x"
+        + (f" ({min(together_ratios):.2f}-{max(together_ratios):.2f})" if together_ratios else "")
+        + ". The X server's work for each cannot be told apart there.",
+        memory_line,
+    ]
+    checks.append(("owned memory after the dialogs <= 2 MiB above start", memory_ok,
+                   f"{(memory['after_kib'] - memory['start_kib']) / 1024:+.2f} MiB"))
     lines += ["", "Targets: " + "; ".join(
         f"{name}: {'met' if ok else 'MISSED'} ({value})" for name, ok, value in checks) + "."]
     with open(os.path.join(build, "bench-results.json"), "w") as f:
         json.dump({"runs": runs, "startups": startups, "loaded": loaded, "early": early,
+                   "together": together, "memory": memory,
                    "ticks": ticks,
                    "pages": pages, "settings": settings}, f)
     print("\n".join(lines))
@@ -426,6 +540,130 @@ def rss_kib(pid):
             if line.startswith("VmRSS:"):
                 return int(line.split()[1])
     return 0
+
+
+def owned_kib(pid):
+    """What the process owns alone: its private dirty pages (heap, images, stacks),
+    from smaps_rollup. Resident memory counts the shared libraries' text too."""
+    with open(f"/proc/{pid}/smaps_rollup") as f:
+        for line in f:
+            if line.startswith("Private_Dirty:"):
+                return int(line.split()[1])
+    return 0
+
+
+def windows_of(pid):
+    """The window manager's windows of a process, as {title: id}."""
+    out = subprocess.run(["wmctrl", "-l", "-p"], stdout=subprocess.PIPE, text=True).stdout
+    found = {}
+    for line in out.splitlines():
+        fields = line.split(None, 4)
+        if len(fields) > 2 and fields[2] == str(pid):
+            found.setdefault(fields[4] if len(fields) > 4 else "", fields[0])
+    return found
+
+
+def wait_for(what, condition, timeout=15.0):
+    if not came(condition, timeout):
+        sys.exit(f"bench: {what} within {timeout:.0f} s")
+
+
+def came(condition, timeout):
+    deadline = time.monotonic() + timeout
+    while not condition():
+        if time.monotonic() > deadline:
+            return False
+        time.sleep(0.05)
+    return True
+
+
+def start_program(command, env, title):
+    program = subprocess.Popen(command, env=env, stdout=subprocess.DEVNULL,
+                               stderr=subprocess.DEVNULL)
+    wait_for(f"no {title} window", lambda: title in windows_of(program.pid))
+    return program
+
+
+def stop_program(program):
+    program.terminate()
+    program.wait()
+
+
+DIALOG_ROUNDS = 3   # Options, its font chooser and About, opened and closed through the menu
+DIALOG_SETTLE = 40  # seconds after the last dialog closed
+OWNED_START = 5     # seconds after the window appears, for the figure at start
+OWNED_GROWTH_MIB = 2.0
+
+
+def open_dialogs(pid, main, rounds):
+    """Opens and closes Options, its font chooser and About through the menu, as a
+    user does with the keyboard, rounds times."""
+    number = str(int(main, 16))
+
+    def menu_item(downs, title):
+        # A loaded machine may open the menu after the keys were sent: again, then.
+        for _ in range(3):
+            subprocess.run(["xdotool", "windowactivate", "--sync", number],
+                           stderr=subprocess.DEVNULL)
+            subprocess.run(["xdotool", "mousemove", "--window", number, "100", "30", "click",
+                            "3"], stderr=subprocess.DEVNULL)
+            time.sleep(1)
+            subprocess.run(["xdotool", "key"] + ["Down"] * downs + ["Return"],
+                           stderr=subprocess.DEVNULL)
+            if came(lambda: title in windows_of(pid), 10):
+                time.sleep(0.5)
+                return
+            subprocess.run(["xdotool", "key", "Escape"], stderr=subprocess.DEVNULL)
+        sys.exit(f"bench: no {title} dialog from the menu in three tries")
+
+    def shown(title):
+        wait_for(f"no {title} dialog", lambda: title in windows_of(pid))
+        time.sleep(0.5)
+
+    def closed(title):
+        subprocess.run(["xdotool", "key", "Escape"], stderr=subprocess.DEVNULL)
+        wait_for(f"the {title} dialog did not close", lambda: title not in windows_of(pid))
+
+    for _ in range(rounds):
+        menu_item(1, "Options")
+        subprocess.run(["xdotool", "key", "shift+Tab", "space"], stderr=subprocess.DEVNULL)
+        shown("Font")
+        closed("Font")
+        closed("Options")
+        menu_item(2, "About")
+        closed("About")
+
+
+def dialog_memory(build, rounds=DIALOG_ROUNDS, settle=DIALOG_SETTLE):
+    """The clock's owned memory at start and settle seconds after its dialogs were
+    opened and closed, beside the bare Qt window's at start. Returns the lines to
+    print and whether the growth stayed within OWNED_GROWTH_MIB."""
+    config = tempfile.mkdtemp(prefix="tolvo-memory-")
+    env = dict(os.environ, XDG_CONFIG_HOME=config, LANG="C.UTF-8", TZ="UTC")
+    programs = peers(build)
+    bare = start_program(programs["bare Qt"], env, "Bare Qt clock")
+    try:
+        time.sleep(OWNED_START)
+        bare_start = owned_kib(bare.pid)
+    finally:
+        stop_program(bare)
+    clock = start_program(programs["tolvo"], env, "Tolvo Clock")
+    try:
+        time.sleep(OWNED_START)
+        start = owned_kib(clock.pid)
+        open_dialogs(clock.pid, windows_of(clock.pid)["Tolvo Clock"], rounds)
+        time.sleep(settle)
+        after = owned_kib(clock.pid)
+    finally:
+        stop_program(clock)
+    growth = (after - start) / 1024
+    ok = growth <= OWNED_GROWTH_MIB
+    line = (f"Owned memory (Private_Dirty): Tolvo Clock {start / 1024:.2f} MiB at start, "
+            f"{after / 1024:.2f} MiB {settle} s after Options, its font chooser and About "
+            f"were opened and closed {rounds} times ({growth:+.2f} MiB); bare Qt "
+            f"{bare_start / 1024:.2f} MiB at start. Target: at most {OWNED_GROWTH_MIB:.0f} MiB "
+            f"above the clock's start: {'met' if ok else 'MISSED'}.")
+    return line, ok, {"start_kib": start, "after_kib": after, "bare_kib": bare_start}
 
 
 def soak(build, minutes=10.0, every=3.0):
@@ -486,12 +724,17 @@ def main():
     parser.add_argument("build")
     parser.add_argument("--soak", action="store_true")
     parser.add_argument("--ticks", action="store_true")
+    parser.add_argument("--memory", action="store_true")
     parser.add_argument("--minutes", type=float, default=10.0)
     args = parser.parse_args()
     if args.soak:
         soak(args.build, args.minutes)
     elif args.ticks:
         ticks_only(args.build)
+    elif args.memory:
+        line, ok, _ = dialog_memory(args.build)
+        print(line)
+        sys.exit(0 if ok else 1)
     else:
         side_by_side(args.build)
 

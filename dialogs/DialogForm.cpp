@@ -3,6 +3,7 @@
 
 #include "dialogs/DialogForm.h"
 
+#include "platform/system/X11Window.h"
 #include "platform/widgets/Application.h"
 
 #include <QFont>
@@ -17,6 +18,9 @@
 namespace {
 
 constexpr double LayoutDpi = 120;
+
+// How long the first showing waits for the window manager to tell the frame.
+constexpr int FrameAnswerMs = 200;
 
 double screenScale()
 {
@@ -84,6 +88,18 @@ void TDialogForm::setVisible(bool visible)
             }
         });
     QDialog::setVisible(visible);
+    // Not at once: the close may come from an event the window is still handling.
+    if (!visible && windowHandle())
+        QMetaObject::invokeMethod(this, &TDialogForm::dropNativeWindow, Qt::QueuedConnection);
+}
+
+void TDialogForm::dropNativeWindow()
+{
+    // Qt unmaps a hidden dialog but keeps its window object and, with it, the
+    // backing store: a whole picture of the dialog. The next showing makes both
+    // again, at the same place.
+    if (isHidden() && windowHandle())
+        destroy();
 }
 
 void TDialogForm::centreOnScreen()
@@ -92,18 +108,41 @@ void TDialogForm::centreOnScreen()
     if (!screen)
         return;
     // The frame is not known before the window manager has framed the window:
-    // take that of a window it has framed already, as the clock window.
-    QMargins frame;
-    for (const QWindow* w : QGuiApplication::topLevelWindows())
-        if (w->isVisible() && !w->frameMargins().isNull()) {
-            frame = w->frameMargins();
-            break;
-        }
+    // ask it for the one it will give this dialog, or, where it does not say,
+    // take that of a window it has framed already, as the clock window (whose
+    // frame may differ: a resizable window's bottom edge is thicker under some).
+    const std::optional<QMargins> own = ownFrame();
+    QMargins frame = own.value_or(QMargins());
+    if (!own)
+        for (const QWindow* w : QGuiApplication::topLevelWindows())
+            if (w != windowHandle() && w->isVisible() && !w->frameMargins().isNull()) {
+                frame = w->frameMargins();
+                break;
+            }
     const QRect area = screen->availableGeometry();
     const QSize outer = size().grownBy(frame);
     const int left = area.left() + (area.width() - outer.width()) / 2;
     const int top = area.top() + (area.height() - outer.height()) / 2;
     move(std::max(left, area.left()), std::max(top, area.top()));
+}
+
+std::optional<QMargins> TDialogForm::ownFrame()
+{
+    if (!X11Window::Connection())
+        return std::nullopt;
+    // Made now, with its type and fixed size, so the window manager can tell;
+    // and dropped again, so the showing places it by its frame, as it places a
+    // window not made yet.
+    create();
+    const std::optional<QMargins> frame =
+        X11Window::RequestFrameExtents(X11Window::NativeId(windowHandle()), FrameAnswerMs);
+    destroy();
+    if (!frame)
+        return std::nullopt;
+    // The window manager speaks in device pixels.
+    const qreal ratio = devicePixelRatioF();
+    return QMargins(qRound(frame->left() / ratio), qRound(frame->top() / ratio),
+                    qRound(frame->right() / ratio), qRound(frame->bottom() / ratio));
 }
 
 void SubstituteDialogFonts()

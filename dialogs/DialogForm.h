@@ -4,11 +4,15 @@
 #pragma once
 
 #include <QDialog>
+#include <QMargins>
+
+#include <optional>
 
 // What the program's dialogs share: a fixed frame with a close button, a layout
 // given in pixels at 120 pixels per inch and scaled to the screen, the 13-pixel
 // dialog font, and a place on the screen that is centred at the first showing
-// and kept from then on.
+// and kept from then on. A hidden dialog keeps its controls but not its native
+// window, nor the picture of it that Qt keeps while the window exists.
 class TDialogForm : public QDialog
 {
     Q_OBJECT
@@ -36,6 +40,9 @@ protected:
 
 private:
     void centreOnScreen();
+    // The frame the window manager says it will give the dialog, in Qt's pixels.
+    std::optional<QMargins> ownFrame();
+    void dropNativeWindow();
 
     double scale_;
     bool controlsMade_ = false;

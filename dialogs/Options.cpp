@@ -15,7 +15,10 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QShowEvent>
+
+#include <memory>
 
 TfrmOptions* frmOptions = nullptr;
 
@@ -238,10 +241,12 @@ void TfrmOptions::Button1Click()
 
 void TfrmOptions::Button2Click()
 {
-    if (!FontDialog1) {
-        FontDialog1 = new TFontChooser(this);
-        FontDialog1->setObjectName(QStringLiteral("FontDialog1"));
-    }
+    // Made for each use and gone after it: its lists of every face and style
+    // would otherwise stay in memory for the rest of the day.
+    const std::unique_ptr<TFontChooser> chooser = std::make_unique<TFontChooser>(this);
+    chooser->setObjectName(QStringLiteral("FontDialog1"));
+    FontDialog1 = chooser.get();
+    const auto forget = qScopeGuard([this] { FontDialog1 = nullptr; });
     TClockWindow& clock = *ClockWindow();
     TChooserFont font;
     font.Name = clock.PanelFontName();

@@ -53,7 +53,8 @@ public:
     QFrame* Bevel2 = nullptr;             // the etched line across, above "OK"
     QFrame* Bevel3 = nullptr;             // the etched line down, left of the save controls
     QCheckBox* CheckBox1 = nullptr;       // "Save Settings On Exit"
-    TFontChooser* FontDialog1 = nullptr;  // the clock font's chooser, made when first needed
+    TFontChooser* FontDialog1 =
+        nullptr; // the clock font's chooser, there while "Clock Font" runs it
 
     void FormActivate();    // each showing: the check box and the colour box filled
     void FormClose();       // each close: the check box's state kept as SaveOnExit

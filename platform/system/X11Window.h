@@ -36,6 +36,15 @@ void Write32(uint32_t window, uint32_t property, uint32_t type, const QList<uint
 // round trip, so newer than any event still waiting to be read.
 std::optional<QMargins> FrameExtents(uint32_t window);
 
+// The colour (0xRRGGBB) the X server fills the window with wherever the program
+// has not drawn yet: before its first paint, and in an area a resize uncovers.
+void SetBackground(uint32_t window, uint32_t rgb);
+
+// The frame the window manager will give a window not yet mapped, asked for with
+// _NET_REQUEST_FRAME_EXTENTS and waited for at most timeoutMs; nothing where the
+// window manager does not offer that request or does not answer in time.
+std::optional<QMargins> RequestFrameExtents(uint32_t window, int timeoutMs);
+
 // The core types of those items.
 inline constexpr uint32_t AtomType = 4;     // XCB_ATOM_ATOM
 inline constexpr uint32_t CardinalType = 6; // XCB_ATOM_CARDINAL

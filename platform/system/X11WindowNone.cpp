@@ -34,4 +34,12 @@ std::optional<QMargins> FrameExtents(uint32_t)
 void Write32(uint32_t, uint32_t, uint32_t, const QList<uint32_t>&)
 {}
 
+void SetBackground(uint32_t, uint32_t)
+{}
+
+std::optional<QMargins> RequestFrameExtents(uint32_t, int)
+{
+    return std::nullopt;
+}
+
 } // namespace X11Window

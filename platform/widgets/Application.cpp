@@ -5,7 +5,10 @@
 
 #include "platform/values/Error.h"
 
+#include <QIcon>
+#include <QImageReader>
 #include <QMessageBox>
+#include <QPixmap>
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
@@ -15,6 +18,17 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv)
 TApplication::~TApplication()
 {
     SetHandlerErrorSink(nullptr);
+}
+
+void TApplication::SetWindowIconPng(const QString& path)
+{
+    // Guessing the format would load every image plugin (GIF, ICO, JPEG...) into
+    // the program to ask each whether it reads the file, for the rest of its run.
+    QImageReader reader(path, "png");
+    reader.setAutoDetectImageFormat(false);
+    const QImage image = reader.read();
+    if (!image.isNull())
+        setWindowIcon(QIcon(QPixmap::fromImage(image)));
 }
 
 void TApplication::HandleException(std::exception_ptr error)

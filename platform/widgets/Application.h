@@ -22,6 +22,9 @@ public:
     void SetTitle(const QString& title) { title_ = title; }
     const QString& Title() const { return title_; }
 
+    // The icon of every window, read from a PNG file (a resource) as PNG alone.
+    void SetWindowIconPng(const QString& path);
+
     // Reports message as the error box does: caption, critical icon, one OK button.
     void ShowError(const QString& message);
 

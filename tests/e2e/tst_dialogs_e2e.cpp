@@ -4,7 +4,15 @@
 #include "tests/support/E2E.h"
 #include "tests/support/TempConfig.h"
 
+#include <QElapsedTimer>
+#include <QFile>
 #include <QtTest>
+
+#include <xcb/xcb.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <memory>
 
 using namespace E2E;
 
@@ -22,9 +30,56 @@ private slots:
     void typedPrefixesShowTheErrorBox();
     void tickAndSaveNow();
     void aboutClosesWithEnter();
+    void opensCentredToThePixel_data();
+    void opensCentredToThePixel();
+    void firstFrameIsThePanelsColour();
+    void windowIconReadWithoutImagePlugins();
 };
 
-namespace {} // namespace
+namespace {
+
+QString windowManagerName()
+{
+    const QRegularExpressionMatch m =
+        QRegularExpression(QStringLiteral("Name: (\\S+)")).match(run("wmctrl", {"-m"}));
+    return m.captured(1);
+}
+
+struct FreeReply
+{
+    void operator()(void* reply) const { std::free(reply); }
+};
+template <typename T> using Reply = std::unique_ptr<T, FreeReply>;
+
+// A connection of the test's own to the X server, beside the clock's.
+struct Connection
+{
+    xcb_connection_t* c = xcb_connect(nullptr, nullptr);
+    ~Connection() { xcb_disconnect(c); }
+    xcb_window_t root() const { return xcb_setup_roots_iterator(xcb_get_setup(c)).data->root; }
+    xcb_atom_t atom(const char* name) const
+    {
+        const Reply<xcb_intern_atom_reply_t> reply(xcb_intern_atom_reply(
+            c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr));
+        return reply ? reply->atom : 0;
+    }
+    qint64 pidOf(xcb_window_t w) const
+    {
+        const Reply<xcb_get_property_reply_t> reply(xcb_get_property_reply(
+            c, xcb_get_property(c, 0, w, atom("_NET_WM_PID"), XCB_ATOM_CARDINAL, 0, 1), nullptr));
+        if (!reply || xcb_get_property_value_length(reply.get()) != 4)
+            return 0;
+        return *static_cast<const uint32_t*>(xcb_get_property_value(reply.get()));
+    }
+    bool viewable(xcb_window_t w) const
+    {
+        const Reply<xcb_get_window_attributes_reply_t> reply(
+            xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
+        return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
+    }
+};
+
+} // namespace
 
 void TestDialogsE2E::cleanup()
 {
@@ -206,6 +261,134 @@ void TestDialogsE2E::aboutClosesWithEnter()
     QTRY_VERIFY(!clock.findWindow("About"));
     QVERIFY(clock.isRunning());
     QVERIFY(!config.iniExists());
+}
+
+void TestDialogsE2E::opensCentredToThePixel_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("Options") << 1 << "Options";
+    QTest::newRow("About") << 2 << "About";
+}
+
+// The frame the window manager gives the dialog, not the clock's, is centred: the
+// clock's resizable frame has a thicker bottom edge under openbox.
+void TestDialogsE2E::opensCentredToThePixel()
+{
+    QFETCH(int, item);
+    QFETCH(QString, title);
+    if (windowManagerName() != QLatin1String("Openbox"))
+        QSKIP("the frame's centre to the pixel is checked under openbox");
+    TempConfig config;
+    Clock clock(config.folder());
+    const auto main = clock.open();
+    QVERIFY(main);
+    const auto dialog = clock.openFromMenu(*main, item, title);
+    QVERIFY(dialog);
+    const QRect frame = geometry(dialog->id).frame;
+    const QSize screen = grabScreen().size();
+    const QString seen = QStringLiteral("frame %1,%2 %3x%4 on %5x%6")
+                             .arg(frame.x())
+                             .arg(frame.y())
+                             .arg(frame.width())
+                             .arg(frame.height())
+                             .arg(screen.width())
+                             .arg(screen.height());
+    // Half a pixel apart at most: an odd size cannot stand closer.
+    QVERIFY2(qAbs(frame.x() + frame.width() / 2.0 - screen.width() / 2.0) <= 0.5, qPrintable(seen));
+    QVERIFY2(qAbs(frame.y() + frame.height() / 2.0 - screen.height() / 2.0) <= 0.5,
+             qPrintable(seen));
+    key("Escape");
+    QTRY_VERIFY(!clock.findWindow(title));
+}
+
+// What the screen shows of the clock between its map and its first paint: stopped
+// as soon as the window manager takes the window in (it reparents the window once
+// the clock has asked for the map, and maps it after), the clock cannot paint, and
+// the picture the X server holds is all there is.
+void TestDialogsE2E::firstFrameIsThePanelsColour()
+{
+    Connection x;
+    QVERIFY2(!xcb_connection_has_error(x.c), "no connection to the X server");
+    const uint32_t mask = XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY;
+    xcb_change_window_attributes(x.c, x.root(), XCB_CW_EVENT_MASK, &mask);
+    xcb_flush(x.c);
+
+    TempConfig config;
+    config.writeIni("[Properties]\nMainColor=65280\n"); // lime
+    Clock clock(config.folder());
+    QVERIFY(clock.start());
+    struct Resume
+    {
+        qint64 pid = 0;
+        ~Resume()
+        {
+            if (pid)
+                ::kill(pid_t(pid), SIGCONT);
+        }
+    } resume;
+    xcb_window_t window = 0;
+    QElapsedTimer waited;
+    waited.start();
+    while (!window && waited.elapsed() < 20000) {
+        const std::unique_ptr<xcb_generic_event_t, FreeReply> event(xcb_poll_for_event(x.c));
+        if (!event) {
+            QTest::qWait(1);
+            continue;
+        }
+        if ((event->response_type & 0x7F) != XCB_REPARENT_NOTIFY)
+            continue;
+        const auto* reparent = reinterpret_cast<xcb_reparent_notify_event_t*>(event.get());
+        if (reparent->parent != x.root() && x.pidOf(reparent->window) == clock.pid()) {
+            ::kill(pid_t(clock.pid()), SIGSTOP);
+            resume.pid = clock.pid();
+            window = reparent->window;
+        }
+    }
+    QVERIFY2(window, "the window manager took in no window of the clock within 20 s");
+    bool viewable = false;
+    QVERIFY2(QTest::qWaitFor([&] { return viewable = x.viewable(window); }, 10000),
+             "the clock's window was not mapped within 10 s");
+
+    const Reply<xcb_get_geometry_reply_t> size(
+        xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, window), nullptr));
+    QVERIFY(size);
+    const Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
+        x.c,
+        xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, size->width, size->height, ~0u),
+        nullptr));
+    QVERIFY2(image && image->depth == 24, "the window's picture could not be read");
+    const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image.get()));
+    const int count = xcb_get_image_data_length(image.get()) / 4;
+    int lime = 0, black = 0;
+    for (int i = 0; i < count; ++i) {
+        lime += (pixels[i] & 0xFFFFFF) == 0x00FF00;
+        black += (pixels[i] & 0xFFFFFF) == 0;
+    }
+    // Had the clock painted already, its panel would still be mostly lime.
+    QVERIFY2(lime >= count * 9 / 10,
+             qPrintable(
+                 QStringLiteral("%1 of %2 pixels lime, %3 black").arg(lime).arg(count).arg(black)));
+}
+
+// The icon is one PNG: read as such, it brings none of Qt's image plugins in.
+void TestDialogsE2E::windowIconReadWithoutImagePlugins()
+{
+    TempConfig config;
+    Clock clock(config.folder());
+    const auto main = clock.open();
+    QVERIFY(main);
+    QVERIFY(run("xprop", {"-id", main->id, "_NET_WM_ICON"}).contains("Icon (32 x 32)"));
+    QFile maps(QStringLiteral("/proc/%1/maps").arg(clock.pid()));
+    QVERIFY(maps.open(QIODevice::ReadOnly));
+    QStringList plugins;
+    for (const QByteArray& line : maps.readAll().split('\n'))
+        if (line.contains("/imageformats/")) {
+            const QString path = QString::fromLocal8Bit(line.mid(line.indexOf('/')));
+            if (!plugins.contains(path))
+                plugins << path;
+        }
+    QVERIFY2(plugins.isEmpty(), qPrintable(plugins.join(", ")));
 }
 
 QTEST_MAIN(TestDialogsE2E)

@@ -7,6 +7,7 @@
 #include "tests/support/TestMain.h"
 
 #include <QFontInfo>
+#include <QImage>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QScreen>
@@ -24,6 +25,9 @@ private slots:
     void enterCloses();
     void notesSelectableNotEditable();
     void notesLook();
+    void notesScrollDownOnly();
+    void notesInkIsBlackWhateverTheTextColour_data();
+    void notesInkIsBlackWhateverTheTextColour();
 };
 
 namespace {
@@ -169,6 +173,56 @@ void TestAbout::notesLook()
     QVERIFY(QFontInfo(memo->font()).fixedPitch());
     QCOMPARE(memo->palette().color(QPalette::Base), ToQColor(clBtnFace));
     QCOMPARE(memo->palette().color(QPalette::Text), QColor(Qt::black));
+}
+
+void TestAbout::notesScrollDownOnly()
+{
+    // The notes wrap at the box's width: a vertical bar, never a horizontal one.
+    TfrmAbout about;
+    showAndActivate(about);
+    const QPlainTextEdit* memo = about.Memo2;
+    QVERIFY(memo->verticalScrollBar()->isVisible());
+    QVERIFY2(!memo->horizontalScrollBar()->isVisible(), "a horizontal bar under wrapped notes");
+    QCOMPARE(memo->horizontalScrollBar()->maximum(), 0);
+}
+
+void TestAbout::notesInkIsBlackWhateverTheTextColour_data()
+{
+    QTest::addColumn<bool>("changedWhileOpen");
+    QTest::newRow("light text colour at start") << false;
+    QTest::newRow("light text colour set while open") << true;
+}
+
+void TestAbout::notesInkIsBlackWhateverTheTextColour()
+{
+    QFETCH(bool, changedWhileOpen);
+    // A desktop whose text is light on dark: the notes keep black on the button face.
+    const QPalette before = QApplication::palette();
+    QPalette light = before;
+    for (QPalette::ColorRole role : {QPalette::Text, QPalette::WindowText, QPalette::ButtonText})
+        light.setColor(role, QColor(250, 250, 250));
+    struct Restore
+    {
+        QPalette palette;
+        ~Restore() { QApplication::setPalette(palette); }
+    } restore{before};
+    if (!changedWhileOpen)
+        QApplication::setPalette(light);
+    TfrmAbout about;
+    showAndActivate(about);
+    if (changedWhileOpen) {
+        QApplication::setPalette(light);
+        // The change reaches the widgets through the event loop.
+        QTRY_COMPARE(about.palette().color(QPalette::Text), light.color(QPalette::Text));
+        QCoreApplication::processEvents();
+    }
+    const QImage notes = about.Memo2->viewport()->grab().toImage();
+    int dark = 0;
+    for (int y = 0; y < notes.height(); ++y)
+        for (int x = 0; x < notes.width(); ++x)
+            dark += qGray(notes.pixel(x, y)) < 64;
+    // Each line of the notes' glyphs leaves some pixels of full ink.
+    QVERIFY2(dark > 200, qPrintable(QStringLiteral("%1 dark pixels in the notes").arg(dark)));
 }
 
 TOLVO_TEST_MAIN(TestAbout)

@@ -6,6 +6,7 @@
 #include "dialogs/Options.h"
 #include "platform/widgets/Panel.h"
 #include "settings/Settings.h"
+#include "tests/gui/ModalWatcher.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
@@ -13,7 +14,9 @@
 #include <QAbstractItemView>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QScreen>
+#include <QWindow>
 
 // The dialogs as the clock window's own: where they open, the Options dialog's
 // etched lines, and a colour picked from the opened list with the keyboard.
@@ -26,6 +29,8 @@ private slots:
     void cleanup();
     void centredOnTheScreenThenWhereLeft_data();
     void centredOnTheScreenThenWhereLeft();
+    void hiddenDialogKeepsItsControlsNotItsNativeWindow_data();
+    void hiddenDialogKeepsItsControlsNotItsNativeWindow();
     void etchedLines_data();
     void etchedLines();
     void pickFromTheOpenedListWithTheKeyboard_data();
@@ -134,6 +139,57 @@ void TestDialogs::centredOnTheScreenThenWhereLeft()
     showActive(dlg);
     QCOMPARE(dlg.frameGeometry(), left);
     dlg.close();
+}
+
+void TestDialogs::hiddenDialogKeepsItsControlsNotItsNativeWindow_data()
+{
+    QTest::addColumn<QString>("dialog");
+    QTest::newRow("Options") << "Options";
+    QTest::newRow("About") << "About";
+}
+
+// A closed dialog gives up its native window and the picture Qt keeps of it, and
+// keeps everything else: its controls, its place, its modality and its owner.
+void TestDialogs::hiddenDialogKeepsItsControlsNotItsNativeWindow()
+{
+    QFETCH(QString, dialog);
+    Clock c;
+    showActive(c.main);
+    TDialogForm& dlg = c.dialog(dialog);
+    struct Showing
+    {
+        bool native = false;
+        Qt::WindowModality modality = Qt::NonModal;
+        QWindow* owner = nullptr;
+        QPoint at;
+        QPushButton* button = nullptr;
+    };
+    QList<Showing> showings;
+    for (int showing = 1; showing <= 2; ++showing) {
+        ModalWatcher<TDialogForm> user([&](TDialogForm* d) {
+            QWindow* window = d->windowHandle();
+            showings.append({window && window->handle(), window ? window->modality() : Qt::NonModal,
+                             window ? window->transientParent() : nullptr, d->pos(),
+                             d->findChild<QPushButton*>("Button1")});
+            if (showing == 1)
+                d->move(30, 40); // by the user
+            d->done(QDialog::Rejected);
+        });
+        dlg.exec();
+        QCOMPARE(user.seen(), 1);
+        QVERIFY(!dlg.isVisible());
+        QTRY_VERIFY2(!dlg.windowHandle(), "the hidden dialog's window stayed");
+        QVERIFY(!dlg.backingStore());
+    }
+    QCOMPARE(showings.size(), 2);
+    for (const Showing& s : showings) {
+        QVERIFY(s.native);
+        QCOMPARE(s.modality, Qt::ApplicationModal);
+        QCOMPARE(s.owner, c.main.windowHandle());
+    }
+    QVERIFY(showings[0].button);
+    QCOMPARE(showings[1].button, showings[0].button);
+    QCOMPARE(showings[1].at, QPoint(30, 40));
 }
 
 void TestDialogs::etchedLines_data()

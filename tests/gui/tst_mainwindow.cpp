@@ -2,9 +2,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/Main.h"
+#include "dialogs/About.h"
+#include "dialogs/Options.h"
 #include "platform/system/SecondTimer.h"
 #include "platform/widgets/Panel.h"
 #include "settings/Settings.h"
+#include "tests/gui/ModalWatcher.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/SavedKeys.h"
 #include "tests/support/TempConfig.h"
@@ -28,6 +31,8 @@ private slots:
     void closing();
     void windowManagerStatesKeptWhereUntold_data();
     void windowManagerStatesKeptWhereUntold();
+    void menuItemOpensItsOwnDialog_data();
+    void menuItemOpensItsOwnDialog();
     void failedSaveKeepsTheWindowOpen();
     void failedCloseThrowsNothingIntoQt_data();
     void failedCloseThrowsNothingIntoQt();
@@ -243,6 +248,47 @@ void TestMainWindow::windowManagerStatesKeptWhereUntold()
     QVERIFY(reported_.isEmpty());
 }
 
+void TestMainWindow::menuItemOpensItsOwnDialog_data()
+{
+    QTest::addColumn<QString>("item");
+    QTest::addColumn<QStringList>("shown");
+    QTest::addColumn<bool>("closes");
+    QTest::newRow("Options...") << "BackgroundColor1" << QStringList{"frmOptions"} << false;
+    QTest::newRow("About...") << "Font1" << QStringList{"frmAbout"} << false;
+    QTest::newRow("Exit") << "Exit1" << QStringList{} << true;
+}
+
+// The clock with both its dialogs, as the program makes them: each item opens its
+// own dialog and nothing else, and Exit opens none.
+void TestMainWindow::menuItemOpensItsOwnDialog()
+{
+    QFETCH(QString, item);
+    QFETCH(QStringList, shown);
+    QFETCH(bool, closes);
+    TempConfig config;
+    FakeTimeSource clock(At140509);
+    TfrmMain w;
+    TfrmOptions options(&w);
+    TfrmAbout about(&w);
+    // A dialog the code under test reaches through these must be there, or the
+    // program would end here instead of failing a check.
+    QVERIFY(frmOptions == &options);
+    QVERIFY(frmAbout == &about);
+    activate(w);
+    auto* action = w.findChild<QAction*>(item);
+    QVERIFY2(action, qPrintable("no " + item + " in the clock's menu"));
+    QStringList seen;
+    ModalWatcher<QDialog> watcher([&](QDialog* d) {
+        seen << d->objectName();
+        d->done(QDialog::Rejected);
+    });
+    action->trigger();
+    QCOMPARE(seen, shown);
+    QCOMPARE(!w.isVisible(), closes);
+    QVERIFY(!options.isVisible() && !about.isVisible());
+    QVERIFY(reported_.isEmpty());
+}
+
 void TestMainWindow::failedSaveKeepsTheWindowOpen()
 {
     TempConfig config;
@@ -288,12 +334,21 @@ void TestMainWindow::failedCloseThrowsNothingIntoQt()
     config.writeIni("[Properties]\nSaveOnExit=1\n");
     FakeTimeSource clock(At140509);
     TfrmMain w;
+    // Exit runs with the clock's dialogs there, as in the program.
+    TfrmOptions options(&w);
+    TfrmAbout about(&w);
+    QVERIFY(frmOptions == &options && frmAbout == &about);
     activate(w);
     const QByteArray good = qgetenv("XDG_CONFIG_HOME");
     auto* exit = w.findChild<QAction*>("Exit1");
     QVERIFY2(exit, "no Exit1 in the clock's menu");
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.iniPath()));
 
+    QStringList opened; // a dialog opened by mistake is closed here, not waited on
+    ModalWatcher<QDialog> dialogs([&](QDialog* d) {
+        opened << d->objectName();
+        d->done(QDialog::Rejected);
+    });
     bool thrown = false;
     QCloseEvent close;
     try {
@@ -306,6 +361,7 @@ void TestMainWindow::failedCloseThrowsNothingIntoQt()
     }
     qputenv("XDG_CONFIG_HOME", good);
     QVERIFY(!thrown);
+    QCOMPARE(opened, QStringList());
     if (how == "close event")
         QVERIFY(!close.isAccepted());
     QVERIFY(w.isVisible());

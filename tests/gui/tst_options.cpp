@@ -53,7 +53,7 @@ private slots:
     void everyCloseTakesTheCheckBox_data();
     void everyCloseTakesTheCheckBox();
     void centredFirstThenWhereLeft();
-    void controlsAndChooserMadeWhenFirstNeeded();
+    void controlsMadeWhenFirstNeededTheChooserForEachUse();
     void cancelledChooserTakesTheStartingFont();
     void boldChoiceTakesOnlyFaceSizeAndColour();
     void sizeBelowAPointOpensTheChooserOnTheDefault_data();
@@ -531,20 +531,29 @@ void TestOptions::centredFirstThenWhereLeft()
     QCOMPARE(dlg().pos(), QPoint(30, 40));
 }
 
-void TestOptions::controlsAndChooserMadeWhenFirstNeeded()
+void TestOptions::controlsMadeWhenFirstNeededTheChooserForEachUse()
 {
     // Start-up makes the dialog alone; its first showing makes the controls, and
-    // the first "Clock Font" the chooser.
+    // each "Clock Font" a chooser of its own, gone once it is closed.
     QVERIFY(dlg().findChildren<QWidget*>().isEmpty());
     showDialog();
     QVERIFY(dlg().findChild<QComboBox*>("ComboBox1"));
     QVERIFY(!dlg().findChild<TFontChooser*>());
     QVERIFY(!dlg().FontDialog1);
-    ModalWatcher<TFontChooser> watcher([](TFontChooser* c) { c->reject(); });
-    dlg().Button2->click();
-    QCOMPARE(watcher.seen(), 1);
-    QVERIFY(dlg().FontDialog1);
-    QCOMPARE(dlg().FontDialog1->objectName(), QStringLiteral("FontDialog1"));
+    QList<TFontChooser*> shown;
+    ModalWatcher<TFontChooser> watcher([&](TFontChooser* c) {
+        QCOMPARE(c->objectName(), QStringLiteral("FontDialog1"));
+        QCOMPARE(dlg().FontDialog1, c);
+        QCOMPARE(c->parentWidget(), &dlg());
+        shown << c;
+        c->reject();
+    });
+    for (int use = 1; use <= 2; ++use) {
+        dlg().Button2->click();
+        QCOMPARE(watcher.seen(), use);
+        QVERIFY(!dlg().FontDialog1);
+        QVERIFY(!dlg().findChild<TFontChooser*>());
+    }
 }
 
 void TestOptions::cancelledChooserTakesTheStartingFont()
@@ -579,7 +588,8 @@ void TestOptions::cancelledChooserTakesTheStartingFont()
 void TestOptions::boldChoiceTakesOnlyFaceSizeAndColour()
 {
     showDialog();
-    ModalWatcher<TFontChooser> watcher([](TFontChooser* c) {
+    QString chosenStyle;
+    ModalWatcher<TFontChooser> watcher([&](TFontChooser* c) {
         auto* families = c->findChild<QListWidget*>("FamilyList");
         auto* styles = c->findChild<QListWidget*>("StyleList");
         auto* size = c->findChild<QLineEdit*>("SizeEdit");
@@ -601,10 +611,11 @@ void TestOptions::boldChoiceTakesOnlyFaceSizeAndColour()
         strikeOut->setChecked(true);
         colors->setCurrentIndex(9);
         ok->click();
+        chosenStyle = c->Font().Style;
     });
     dlg().Button2->click();
     QCOMPARE(watcher.seen(), 1);
-    QCOMPARE(dlg().FontDialog1->Font().Style, QStringLiteral("Bold"));
+    QCOMPARE(chosenStyle, QStringLiteral("Bold"));
     QCOMPARE(Settings.MainFont, QStringLiteral("DejaVu Sans"));
     QCOMPARE(Settings.MainFontSize, 30);
     QCOMPARE(Settings.MainFontColor, clRed);
