@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPixmap>
@@ -27,6 +28,80 @@ QString run(const QString& program, const QStringList& args, int* exitCode)
     if (exitCode)
         *exitCode = p.exitStatus() == QProcess::NormalExit ? p.exitCode() : -1;
     return QString::fromLocal8Bit(p.readAllStandardOutput());
+}
+
+QRect screenRect()
+{
+    return QGuiApplication::primaryScreen()->geometry();
+}
+
+QRect centred(QSize frame)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    return QRect(area.x() + std::max(0, (area.width() - frame.width()) / 2),
+                 area.y() + std::max(0, (area.height() - frame.height()) / 2), frame.width(),
+                 frame.height());
+}
+
+namespace {
+
+// The display numbers TOLVO_TEST_DISPLAYS allows ("150-159"), in an order of this
+// process's own so that programs side by side do not all try the same first; none
+// when it is not set.
+QList<int> allowedDisplays()
+{
+    const QString range = qEnvironmentVariable("TOLVO_TEST_DISPLAYS");
+    if (range.isEmpty())
+        return {};
+    const QRegularExpression form(QStringLiteral("^(\\d+)-(\\d+)$"));
+    const auto m = form.match(range);
+    const int first = m.captured(1).toInt(), last = m.captured(2).toInt();
+    if (!m.hasMatch() || first > last)
+        qFatal("TOLVO_TEST_DISPLAYS is '%s', not a range such as 150-159", qPrintable(range));
+    QList<int> numbers;
+    const int count = last - first + 1;
+    for (int i = 0; i < count; ++i)
+        numbers << first + int((QCoreApplication::applicationPid() + i) % count);
+    return numbers;
+}
+
+// Xvfb writes its display's number on -displayfd once it serves; one that cannot
+// have its display ends at once.
+QString waitForDisplay(QProcess& xvfb, QDeadlineTimer deadline)
+{
+    while (!xvfb.canReadLine() && xvfb.state() != QProcess::NotRunning && !deadline.hasExpired())
+        xvfb.waitForReadyRead(100);
+    if (!xvfb.canReadLine())
+        return {};
+    return QStringLiteral(":") + QString::fromLatin1(xvfb.readLine().trimmed());
+}
+
+} // namespace
+
+QString startXvfb(QProcess& xvfb, const QStringList& arguments, int timeoutMs)
+{
+    const QStringList own = {"-displayfd", "1", "-nolisten", "tcp", "-noreset"};
+    const QDeadlineTimer deadline(timeoutMs);
+    const QList<int> numbers = allowedDisplays();
+    if (numbers.isEmpty()) {
+        xvfb.start("Xvfb", own + arguments);
+        return waitForDisplay(xvfb, deadline);
+    }
+    // Other tests may hold the whole range for a while.
+    while (!deadline.hasExpired()) {
+        for (int n : numbers) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            xvfb.start("Xvfb", QStringList{QStringLiteral(":%1").arg(n)} + own + arguments);
+            const QString display = waitForDisplay(xvfb, deadline);
+            if (!display.isEmpty())
+                return display;
+            xvfb.kill();
+            xvfb.waitForFinished(3000);
+        }
+        QThread::msleep(200);
+    }
+    return {};
 }
 
 qint64 windowNumber(const QString& hexId)
