@@ -5,6 +5,7 @@
 #                SOURCES <file>... [LIBS <library>...])
 # tolvo_add_test(<name> LABEL e2e [SANITIZED] [TIMEOUT <seconds>] COMMAND <script> [<arg>...])
 # tolvo_add_test(<name> LABEL e2e [TIMEOUT <seconds>] PROGRAM <test> [ARGS <arg>...])
+# each with [WM <window manager>] (e2e) and [ENV <VAR=value>...]
 # Every test runs with a fixed locale and time zone and knows the program as
 # TOLVO_BINARY. A test program runs on the offscreen platform (unit and gui) or
 # on an X display of its own (e2e: scripts/test-display.sh, a fresh Xvfb with a
@@ -49,7 +50,7 @@ function(tolvo_precompiled_qt target)
 endfunction()
 
 function(tolvo_add_test name)
-    cmake_parse_arguments(T "SANITIZED" "LABEL;TIMEOUT;WM;PROGRAM" "SOURCES;LIBS;COMMAND;ARGS"
+    cmake_parse_arguments(T "SANITIZED" "LABEL;TIMEOUT;WM;PROGRAM" "SOURCES;LIBS;COMMAND;ARGS;ENV"
                           ${ARGN})
     set(e2e FALSE)
     if(T_LABEL STREQUAL "e2e")
@@ -120,6 +121,8 @@ function(tolvo_add_test name)
         list(APPEND env
              "LSAN_OPTIONS=suppressions=${PROJECT_SOURCE_DIR}/tests/sanitize/lsan.supp:print_suppressions=0")
     endif()
+    # Its own variables last, over the ones above.
+    list(APPEND env ${T_ENV})
     set(labels ${T_LABEL})
     if(T_SANITIZED)
         list(APPEND labels sanitized-e2e)

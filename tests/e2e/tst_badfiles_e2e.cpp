@@ -81,7 +81,10 @@ bool dismissErrorBox(const Clock& clock, const Window& main)
     if (!waitForActive(*box))
         return false;
     key("Return");
-    return QTest::qWaitFor([&] { return !clock.errorBox(main); }, 10000);
+    // Gone from a list that still holds the clock: a list read while the window
+    // manager changes it may come back empty.
+    return QTest::qWaitFor([&] { return !clock.errorBox(main) && clock.findWindow("Tolvo Clock"); },
+                           10000);
 }
 
 bool mountAt(const QString& target, const char* source, const char* type, unsigned long flags,
@@ -333,7 +336,6 @@ void TestBadFilesE2E::notAFile()
     closeByFrame(*w);
     QVERIFY(dismissErrorBox(clock, *w));
     QVERIFY(clock.isRunning());
-    QVERIFY(clock.findWindow("Tolvo Clock"));
     if (kind == "dangling")
         QVERIFY(!QFileInfo::exists(folder + "/gone"));
 

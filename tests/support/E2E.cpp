@@ -272,6 +272,40 @@ Clock::~Clock()
     }
 }
 
+namespace {
+
+// The test's own display, as it started: a case may point DISPLAY at another for a
+// while.
+const QByteArray TestDisplay = qgetenv("DISPLAY");
+
+// What every case takes for granted of the test's display, checked once: without
+// it the cases would fail one by one for reasons of the display's.
+void checkDisplay()
+{
+    static bool checked = false;
+    if (checked)
+        return;
+    checked = true;
+    const QSize size = screenRect().size();
+    if (size.width() < MinScreen.width() || size.height() < MinScreen.height())
+        qFatal("the test's display %s is %dx%d; the e2e tests need one of at least %dx%d "
+               "(tests/README.md)",
+               TestDisplay.constData(), size.width(), size.height(), MinScreen.width(),
+               MinScreen.height());
+    QProcess wmctrl;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromLocal8Bit(TestDisplay));
+    wmctrl.setProcessEnvironment(env);
+    wmctrl.start("wmctrl", {"-m"});
+    if (!wmctrl.waitForFinished(10000) || wmctrl.exitStatus() != QProcess::NormalExit ||
+        wmctrl.exitCode() != 0)
+        qFatal("no EWMH window manager on the test's display %s (wmctrl -m): the e2e tests "
+               "need one (tests/README.md)",
+               TestDisplay.constData());
+}
+
+} // namespace
+
 bool Clock::start()
 {
     // Without it every case would fail on a window that never came.
@@ -279,6 +313,7 @@ bool Clock::start()
     if (binary.isEmpty())
         qFatal("TOLVO_BINARY is not set: run the test through ctest, or set it to the program "
                "to drive (TOLVO_BINARY=$PWD/build/tolvo); tests/README.md says how");
+    checkDisplay();
     env_.insert("XDG_CONFIG_HOME", config_);
     env_.insert("QT_QPA_PLATFORM", "xcb");
     process_.setProcessEnvironment(env_);

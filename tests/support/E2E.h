@@ -8,6 +8,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 #include <QtTest>
@@ -90,7 +91,10 @@ template <typename T> QString describe(const T& value)
     }
 }
 
-// The test's X screen: its size, where a case places the clock from.
+// The test's X screen: its size, where a case places the clock from. The first
+// clock a test starts checks that it is no smaller than this and that an EWMH
+// window manager runs there, and ends the test with a message otherwise.
+constexpr QSize MinScreen(1024, 600);
 QRect screenRect();
 // Where the clock puts a frame of this size whose stored place is off every
 // screen: the middle of the screen's area that the window manager leaves free.
