@@ -115,9 +115,16 @@ export DISPLAY
 
 # A session bus of the display's own: without one, Qt and GLib programs start a
 # bus of their own that outlives them.
-dbus-daemon --session --fork --nopidfile --print-address=4 --print-pid=5 \
-    4>"$workdir/bus" 5>"$workdir/bus.pid" || fail "dbus-daemon did not start"
-pids+=("$(head -n1 "$workdir/bus.pid")")
+# A child of this script, not a daemon of its own, so that a test ended from
+# outside (ctest's timeout ends the whole tree) takes it along.
+dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$workdir/bus" 2>"$workdir/bus.log" &
+pids+=($!)
+for _ in $(seq 100); do
+    [ -s "$workdir/bus" ] && break
+    kill -0 "${pids[-1]}" 2>/dev/null || break
+    sleep 0.1
+done
+[ -s "$workdir/bus" ] || fail "dbus-daemon did not start" "$workdir/bus.log"
 DBUS_SESSION_BUS_ADDRESS=$(head -n1 "$workdir/bus")
 export DBUS_SESSION_BUS_ADDRESS
 
