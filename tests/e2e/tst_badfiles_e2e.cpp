@@ -83,8 +83,12 @@ bool dismissErrorBox(const Clock& clock, const Window& main)
     key("Return");
     // Gone from a list that still holds the clock: a list read while the window
     // manager changes it may come back empty.
-    return QTest::qWaitFor([&] { return !clock.errorBox(main) && clock.findWindow("Tolvo Clock"); },
-                           10000);
+    if (QTest::qWaitFor([&] { return !clock.errorBox(main) && clock.findWindow("Tolvo Clock"); },
+                        10000))
+        return true;
+    qWarning("after the error box, clock %lld, its window %s, the window manager lists:\n%s",
+             clock.pid(), qPrintable(main.id), qPrintable(run("wmctrl", {"-l", "-p"})));
+    return false;
 }
 
 bool mountAt(const QString& target, const char* source, const char* type, unsigned long flags,
