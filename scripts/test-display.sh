@@ -117,7 +117,7 @@ export DISPLAY
 # bus of their own that outlives them.
 # A child of this script, not a daemon of its own, so that a test ended from
 # outside (ctest's timeout ends the whole tree) takes it along.
-dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$workdir/bus" 2>"$workdir/bus.log" &
+dbus-daemon --session --nofork --nopidfile --print-address=4 4>"$workdir/bus" >"$workdir/bus.log" 2>&1 &
 pids+=($!)
 for _ in $(seq 100); do
     [ -s "$workdir/bus" ] && break
