@@ -112,7 +112,16 @@ qint64 windowNumber(const QString& hexId)
 QList<Window> windows()
 {
     QList<Window> list;
-    const QStringList lines = run("wmctrl", {"-l", "-p"}).split(u'\n', Qt::SkipEmptyParts);
+    // A window that goes while wmctrl reads the list (a dialog just closed) ends it
+    // half-way with an X error: such a list is read again.
+    QString text;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        int exitCode = 0;
+        text = run("wmctrl", {"-l", "-p"}, &exitCode);
+        if (exitCode == 0)
+            break;
+    }
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         // id desktop pid host title...
         const QStringList f = line.split(u' ', Qt::SkipEmptyParts);
