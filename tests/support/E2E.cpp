@@ -30,14 +30,32 @@ QString run(const QString& program, const QStringList& args, int* exitCode)
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
+namespace {
+
+// The test's own display, as it started: a case may point DISPLAY at another for a
+// while.
+const QByteArray TestDisplay = qgetenv("DISPLAY");
+
+} // namespace
+
 QRect screenRect()
 {
-    return QGuiApplication::primaryScreen()->geometry();
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            return screen->geometry();
+    // A test without a screen of Qt's own asks the X server.
+    const QString info = run("xdpyinfo", {"-display", QString::fromLocal8Bit(TestDisplay)});
+    const auto m =
+        QRegularExpression(QStringLiteral("dimensions:\\s*(\\d+)x(\\d+) pixels")).match(info);
+    return QRect(0, 0, m.captured(1).toInt(), m.captured(2).toInt());
 }
 
 QRect centred(QSize frame)
 {
-    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
+    const QRect area = screen ? screen->availableGeometry() : screenRect();
     return QRect(area.x() + std::max(0, (area.width() - frame.width()) / 2),
                  area.y() + std::max(0, (area.height() - frame.height()) / 2), frame.width(),
                  frame.height());
@@ -282,10 +300,6 @@ Clock::~Clock()
 }
 
 namespace {
-
-// The test's own display, as it started: a case may point DISPLAY at another for a
-// while.
-const QByteArray TestDisplay = qgetenv("DISPLAY");
 
 // What every case takes for granted of the test's display, checked once: without
 // it the cases would fail one by one for reasons of the display's.
