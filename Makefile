@@ -5,16 +5,20 @@
 # make test builds in build-test/ and build-asan/ with warnings as errors, make run
 # and make package in build/ without (a newer compiler's new warning must not stop
 # a user's build); neither rebuilds the other's objects.
-.PHONY: run test build deps package screenshots fuzz
+.PHONY: run test build configure deps package screenshots fuzz
 
 deps:
 	@scripts/deps.sh
 
-build: deps
+configure: deps
 	cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_WERROR=OFF
+
+build: configure
 	cmake --build build -j $$(nproc)
 
-run: build
+# The program alone, none of the test programs.
+run: configure
+	cmake --build build -j $$(nproc) --target tolvo
 	./build/tolvo
 
 test:

@@ -11,6 +11,9 @@ packages=(
     fonts-liberation2 fonts-dejavu-core
     fonts-dejavu-extra # a family with many styles, for the font chooser's order of them
     xvfb openbox xdotool wmctrl x11-utils x11-xserver-utils imagemagick
+    # two more window managers of other families for the window-manager tests; marco
+    # aborts at start without the MATE schemas
+    xfwm4 marco mate-settings-daemon-common
     qt6-wayland desktop-file-utils appstream dpkg-dev file
     dbus-daemon dbus-bin at-spi2-core python3-pyatspi gir1.2-atspi-2.0
     weston

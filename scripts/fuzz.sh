@@ -14,7 +14,7 @@ out=build-fuzz
 
 cmake -S . -B "$out" -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCMAKE_CXX_COMPILER=clang++-14 \
     -DTOLVO_FUZZ=ON -DBUILD_TESTING=OFF >/dev/null
-cmake --build "$out" -j 8 --target "${targets[@]}" >"$out/build.log" 2>&1 ||
+cmake --build "$out" -j "$(nproc)" --target "${targets[@]}" >"$out/build.log" 2>&1 ||
     { cat "$out/build.log"; exit 1; }
 mkdir -p "$out/artifacts"
 

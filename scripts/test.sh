@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+TOLVO_TEST_RUN=$$-$(date +%s)
+export TOLVO_TEST_RUN
 
 # The tree as clang-format writes it, and both builds free of warnings: a
 # misformatted file or a new warning stops the run here.
@@ -17,15 +19,16 @@ cmake -S . -B build-test -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_WERROR=ON >/d
 cmake --build build-test -j "$(nproc)"
 
 # The unit and gui tests once more on a build with AddressSanitizer and
-# UndefinedBehaviorSanitizer; any report fails the run.
+# UndefinedBehaviorSanitizer; any report fails the run. That build makes only what
+# runs sanitized: the e2e programs that only drive the clock come from build-test/.
 cmake -S . -B build-asan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DTOLVO_SANITIZE=ON -DTOLVO_WERROR=ON \
-    >/dev/null
-cmake --build build-asan -j 8 >build-asan/build.log 2>&1 || { cat build-asan/build.log; exit 1; }
+    -DTOLVO_TEST_PROGRAMS="$PWD/build-test" >/dev/null
+cmake --build build-asan -j "$(nproc)" >build-asan/build.log 2>&1 ||
+    { cat build-asan/build.log; exit 1; }
 asan=detect_leaks=1:halt_on_error=1:abort_on_error=1
 ubsan=halt_on_error=1:print_stacktrace=1
 if ASAN_OPTIONS=$asan UBSAN_OPTIONS=$ubsan \
-    scripts/with-display.sh ctest --test-dir build-asan -L '^(unit|gui)$' --no-tests=error \
-    --output-on-failure -j 8 \
+    ctest --test-dir build-asan -L '^(unit|gui)$' --no-tests=error --output-on-failure -j "$(nproc)" \
     >build-asan/ctest.log 2>&1; then
     echo "sanitized unit and gui tests: $(grep 'tests passed' build-asan/ctest.log)"
 else
@@ -42,10 +45,10 @@ fi
 reports="$PWD/build-asan/e2e-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
+# Each e2e test takes a display of its own, so they run side by side.
 if ASAN_OPTIONS=$asan:log_path="$reports/asan" UBSAN_OPTIONS=$ubsan:log_path="$reports/ubsan" \
-    scripts/with-display.sh ctest --test-dir build-asan -L '^sanitized-e2e$' --no-tests=error \
-    --output-on-failure \
-    >build-asan/ctest-e2e.log 2>&1 && [ -z "$(ls -A "$reports")" ]; then
+    ctest --test-dir build-asan -L '^sanitized-e2e$' --no-tests=error --output-on-failure \
+    -j "$(nproc)" >build-asan/ctest-e2e.log 2>&1 && [ -z "$(ls -A "$reports")" ]; then
     echo "sanitized e2e tests: $(grep 'tests passed' build-asan/ctest-e2e.log)"
 else
     cat build-asan/ctest-e2e.log
@@ -66,6 +69,8 @@ skipped() { # LOG...
 }
 
 status=0
+# The e2e tests start their own displays; this one is the install tests', which
+# put the packaged clock on the screen one at a time (RESOURCE_LOCK x11-display).
 scripts/with-display.sh ctest --test-dir build-test --no-tests=error --output-on-failure -j "$(nproc)" \
     "$@" || status=$?
 list=$( (skipped build-test/Testing/Temporary/LastTest.log
@@ -75,5 +80,26 @@ if [ -n "$list" ]; then
     echo "$list"
 else
     echo "Skipped cases: none"
+fi
+
+# Nothing the run started is left running: a clock, a window manager, an Xvfb or a
+# session bus still there carries the run's mark in its environment. A bus's
+# services may take a moment to see it gone.
+marked() {
+    for d in /proc/[0-9]*; do
+        grep -qz "^TOLVO_TEST_RUN=$TOLVO_TEST_RUN\$" "$d/environ" 2>/dev/null &&
+            ps -o pid=,args= -p "${d#/proc/}"
+    done
+    return 0
+}
+for _ in $(seq 10); do
+    left=$(marked)
+    [ -z "$left" ] && break
+    sleep 0.5
+done
+if [ -n "$left" ]; then
+    echo "Left running by the tests:"
+    echo "$left"
+    status=1
 fi
 exit $status

@@ -159,27 +159,16 @@ QString runOnOwnScreen(const QString& function)
     const auto endedWithUs = [] { prctl(PR_SET_PDEATHSIG, SIGTERM); };
     QProcess xvfb;
     xvfb.setChildProcessModifier(endedWithUs);
-    xvfb.start("Xvfb",
-               {"-displayfd", "1", "-nolisten", "tcp", "-noreset", "-screen", "0", "1280x1024x24"});
-    if (!xvfb.waitForStarted())
-        return QStringLiteral("Xvfb did not start");
-    QByteArray number;
-    const bool named = QTest::qWaitFor(
-        [&] {
-            if (xvfb.canReadLine())
-                number = xvfb.readLine().trimmed();
-            return !number.isEmpty() || xvfb.state() == QProcess::NotRunning;
-        },
-        30000);
+    const QString display = startXvfb(xvfb, {"-screen", "0", "1280x1024x24"});
     QString fault;
-    if (!named || number.isEmpty()) {
+    if (display.isEmpty()) {
         fault = QStringLiteral("Xvfb named no screen within 30 s: ") +
                 QString::fromLocal8Bit(xvfb.readAllStandardError());
     } else {
         QProcess copy;
         copy.setChildProcessModifier(endedWithUs);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert("DISPLAY", ":" + QString::fromLatin1(number));
+        env.insert("DISPLAY", display);
         env.insert(OwnScreenVariable, "1");
         copy.setProcessEnvironment(env);
         copy.setProcessChannelMode(QProcess::MergedChannels);

@@ -81,7 +81,14 @@ bool dismissErrorBox(const Clock& clock, const Window& main)
     if (!waitForActive(*box))
         return false;
     key("Return");
-    return QTest::qWaitFor([&] { return !clock.errorBox(main); }, 10000);
+    // Gone from a list that still holds the clock: a list read while the window
+    // manager changes it may come back empty.
+    if (QTest::qWaitFor([&] { return !clock.errorBox(main) && clock.findWindow("Tolvo Clock"); },
+                        10000))
+        return true;
+    qWarning("after the error box, clock %lld, its window %s, the window manager lists:\n%s",
+             clock.pid(), qPrintable(main.id), qPrintable(run("wmctrl", {"-l", "-p"})));
+    return false;
 }
 
 bool mountAt(const QString& target, const char* source, const char* type, unsigned long flags,
@@ -172,12 +179,15 @@ void TestBadFilesE2E::badFile_data()
     QTest::newRow("Height=-50") << Saving + "Height=-50\n"
                                 << false << false << blue
                                 << QList<QByteArray>{Saving, "\nWidth=321\n"};
-    // Wholly above the screen: it opens in the middle of the 1280 x 1024 screen, and
-    // that place is saved.
+    // Wholly above the screen: it opens in the middle of the screen, and that place
+    // is saved.
+    const QRect middle = centred(QSize(321, 81));
     QTest::newRow("Top=-100000") << Saving + "Top=-100000\n"
                                  << true << true << blue
-                                 << QList<QByteArray>{Saving, "\nHeight=81\n", "\nTop=471\n",
-                                                      "\nLeft=479\n"};
+                                 << QList<QByteArray>{
+                                        Saving, "\nHeight=81\n",
+                                        "\nTop=" + QByteArray::number(middle.top()) + "\n",
+                                        "\nLeft=" + QByteArray::number(middle.left()) + "\n"};
 }
 
 void TestBadFilesE2E::badFile()
@@ -195,12 +205,12 @@ void TestBadFilesE2E::badFile()
     QVERIFY2(w, "no clock window");
     QVERIFY(geometry(w->id).client.width() >= 1 && geometry(w->id).client.height() >= 1);
     if (timeShown) {
-        QTRY_COMPARE(dominantColor(panelInside(*w)), panel);
-        QTRY_VERIFY(inkPixels(panelInside(*w)) > 0);
+        E2E_TRY_COMPARE(dominantColor(panelInside(*w)), panel);
+        E2E_TRY_VERIFY(inkPixels(panelInside(*w)), v > 0);
     }
     if (ticking) {
         const QImage first = grabScreen().copy(panelInside(*w));
-        QTRY_VERIFY_WITH_TIMEOUT(grabScreen().copy(panelInside(*w)) != first, 3000);
+        E2E_TRY_VERIFY_WITH_TIMEOUT(grabScreen().copy(panelInside(*w)), v != first, 3000);
     }
 
     closeByFrame(*w);
@@ -220,16 +230,24 @@ void TestBadFilesE2E::offEveryScreen_data()
     QTest::addColumn<QByteArray>("place");
     QTest::addColumn<QRect>("frame");
     QTest::addColumn<QList<QByteArray>>("saved"); // lines the next save writes
-    // The screen is 1280 x 1024; a frame of 321 x 81 in its middle stands at 479, 471.
-    QTest::newRow("above the screen")
-        << QByteArray("Top=-100000\n") << QRect(479, 471, 321, 81)
-        << QList<QByteArray>{"\nLeft=479\n", "\nTop=471\n", "\nWidth=321\n", "\nHeight=81\n"};
+    // Placed from the screen the test is given: off it, the frame stands in its middle.
+    const auto lines = [](const QRect& r) {
+        return QList<QByteArray>{"\nLeft=" + QByteArray::number(r.left()) + "\n",
+                                 "\nTop=" + QByteArray::number(r.top()) + "\n",
+                                 "\nWidth=" + QByteArray::number(r.width()) + "\n",
+                                 "\nHeight=" + QByteArray::number(r.height()) + "\n"};
+    };
+    const QRect screen = screenRect();
+    const QRect middle = centred(QSize(321, 81));
+    QTest::newRow("above the screen") << QByteArray("Top=-100000\n") << middle << lines(middle);
+    const QRect larger = centred(QSize(400, 100));
     QTest::newRow("right of it, larger")
-        << QByteArray("Left=100000\nTop=5\nWidth=400\nHeight=100\n") << QRect(440, 462, 400, 100)
-        << QList<QByteArray>{"\nLeft=440\n", "\nTop=462\n", "\nWidth=400\n", "\nHeight=100\n"};
+        << QByteArray("Left=100000\nTop=5\nWidth=400\nHeight=100\n") << larger << lines(larger);
+    // Its top-right part on the screen's bottom-left corner.
+    const QRect partly(-200, screen.bottom() - 123, 321, 81);
     QTest::newRow("partly on it stays")
-        << QByteArray("Left=-200\nTop=900\n") << QRect(-200, 900, 321, 81)
-        << QList<QByteArray>{"\nLeft=-200\n", "\nTop=900\n", "\nWidth=321\n", "\nHeight=81\n"};
+        << QStringLiteral("Left=%1\nTop=%2\n").arg(partly.left()).arg(partly.top()).toLatin1()
+        << partly << lines(partly);
 }
 
 // Where the clock opens from a stored place, as the window manager shows its frame,
@@ -244,7 +262,7 @@ void TestBadFilesE2E::offEveryScreen()
     Clock clock(config.folder());
     const auto w = clock.open(2000);
     QVERIFY2(w, "no clock window within 2 s");
-    QTRY_COMPARE(geometry(w->id).frame, frame);
+    E2E_TRY_COMPARE(geometry(w->id).frame, frame);
     closeByWindowManager(w->id);
     QVERIFY(clock.waitForExit(5000));
     QCOMPARE(clock.exitCode(), 0);
@@ -302,8 +320,8 @@ void TestBadFilesE2E::notAFile()
         Clock clock(folder);
         const auto w = clock.open(20000);
         QVERIFY2(w, "no clock window");
-        QTRY_COMPARE(geometry(w->id).frame, QRect(1, 1, 321, 81));
-        QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
+        E2E_TRY_COMPARE(geometry(w->id).frame, QRect(1, 1, 321, 81));
+        E2E_TRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
         closeByFrame(*w);
         QVERIFY(clock.waitForExit(5000));
     }
@@ -317,12 +335,11 @@ void TestBadFilesE2E::notAFile()
     Clock clock(folder);
     const auto w = clock.open(20000);
     QVERIFY(w);
-    QTRY_VERIFY(geometry(w->id).frame.width() > 0);
+    E2E_TRY_VERIFY(geometry(w->id).frame, v.width() > 0);
     QVERIFY(spoil());
     closeByFrame(*w);
     QVERIFY(dismissErrorBox(clock, *w));
     QVERIFY(clock.isRunning());
-    QVERIFY(clock.findWindow("Tolvo Clock"));
     if (kind == "dangling")
         QVERIFY(!QFileInfo::exists(folder + "/gone"));
 
@@ -373,7 +390,7 @@ void TestBadFilesE2E::saveRefused()
         injector.addTo(clock.environment());
     const auto w = clock.open(20000);
     QVERIFY(w);
-    QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(255, 0, 0));
+    E2E_TRY_COMPARE(dominantColor(panelInside(*w)), QColor(255, 0, 0));
 
     if (fault == "missing") {
         if (ownFileSystem)

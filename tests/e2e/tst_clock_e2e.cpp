@@ -45,8 +45,8 @@ void TestClockE2E::opensAtDefaultBoundsInBlue()
     Clock clock(config.folder());
     const auto w = clock.open();
     QVERIFY(w);
-    QTRY_COMPARE(frameOf(*w), QRect(1, 1, 321, 81));
-    QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
+    E2E_TRY_COMPARE(frameOf(*w), QRect(1, 1, 321, 81));
+    E2E_TRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
     // The time is drawn in white as soon as the window shows.
     const QImage shot = grabScreen().copy(panelInside(*w));
     int white = 0;
@@ -66,7 +66,7 @@ void TestClockE2E::faceChangesEachSecond()
     Clock clock(config.folder());
     const auto w = clock.open();
     QVERIFY(w);
-    QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
+    E2E_TRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
     const QString fault = clock.expectPictureChangesEachSecond(*w, 4);
     QVERIFY2(fault.isEmpty(), qPrintable(fault));
 }
@@ -78,8 +78,8 @@ void TestClockE2E::storedBoundsAndColourApplied()
     Clock clock(config.folder());
     const auto w = clock.open();
     QVERIFY(w);
-    QTRY_COMPARE(frameOf(*w), QRect(200, 150, 400, 120));
-    QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(255, 0, 0));
+    E2E_TRY_COMPARE(frameOf(*w), QRect(200, 150, 400, 120));
+    E2E_TRY_COMPARE(dominantColor(panelInside(*w)), QColor(255, 0, 0));
 }
 
 void TestClockE2E::storedMaximizedRestoresToStoredBounds()
@@ -132,9 +132,9 @@ void TestClockE2E::closingFullScreenKeepsStoredBounds()
         Clock clock(config.folder());
         const auto w = clock.open();
         QVERIFY(w);
-        QTRY_COMPARE(frameOf(*w), QRect(100, 100, 321, 81));
+        E2E_TRY_COMPARE(frameOf(*w), QRect(100, 100, 321, 81));
         run("wmctrl", {"-i", "-r", w->id, "-b", "add,fullscreen"});
-        QTRY_COMPARE(frameOf(*w).size(), grabScreen().size());
+        E2E_TRY_COMPARE(frameOf(*w).size(), grabScreen().size());
         closeByWindowManager(w->id);
         QVERIFY(clock.waitForExit(5000));
         QCOMPARE(clock.exitCode(), 0);
@@ -146,7 +146,7 @@ void TestClockE2E::closingFullScreenKeepsStoredBounds()
     Clock next(config.folder());
     const auto w = next.open();
     QVERIFY(w);
-    QTRY_COMPARE(frameOf(*w), QRect(100, 100, 321, 81));
+    E2E_TRY_COMPARE(frameOf(*w), QRect(100, 100, 321, 81));
 }
 
 // Made full screen as soon as it maps (a session restoring it, a window-manager
@@ -250,16 +250,16 @@ void TestClockE2E::rightClickOpensMenuAtPointer()
     Clock clock(config.folder());
     const auto w = clock.open();
     QVERIFY(w);
-    QTRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
+    E2E_TRY_COMPARE(dominantColor(panelInside(*w)), QColor(0, 0, 255));
     const QPoint at = geometry(w->id).client.center() + QPoint(-80, 0);
     // Just below and right of the pointer, the menu covers the blue panel.
     const QRect underMenu(at + QPoint(10, 5), QSize(30, 10));
     QCOMPARE(dominantColor(underMenu), QColor(0, 0, 255));
     click(at, 3);
-    QTRY_VERIFY(dominantColor(underMenu) != QColor(0, 0, 255));
+    E2E_TRY_VERIFY(dominantColor(underMenu), v != QColor(0, 0, 255));
     QVERIFY(clock.waitForMenu());
     key("Escape");
-    QTRY_COMPARE(dominantColor(underMenu), QColor(0, 0, 255));
+    E2E_TRY_COMPARE(dominantColor(underMenu), QColor(0, 0, 255));
     QVERIFY(clock.isRunning());
 }
 
@@ -283,7 +283,7 @@ void TestClockE2E::closing()
     Clock clock(config.folder());
     const auto w = clock.open();
     QVERIFY(w);
-    QTRY_VERIFY(geometry(w->id).frame.width() > 0);
+    E2E_TRY_VERIFY(geometry(w->id).frame, v.width() > 0);
 
     if (how == "menu Exit") {
         const auto menu = clock.openMenu(*w);
@@ -322,19 +322,17 @@ void TestClockE2E::displayGoneSavesNothing()
     // The display's end is played on a screen of the test's own.
     QProcess xvfb;
     const QByteArray display = qgetenv("DISPLAY");
-    xvfb.start("Xvfb", {"-displayfd", "1", "-nolisten", "tcp", "-screen", "0", "640x480x24"});
-    QVERIFY(xvfb.waitForStarted());
-    QTRY_VERIFY(xvfb.canReadLine());
-    const QByteArray ownDisplay = ":" + xvfb.readLine().trimmed();
-    qputenv("DISPLAY", ownDisplay);
+    const QString ownDisplay = startXvfb(xvfb, {"-screen", "0", "640x480x24"});
+    QVERIFY2(!ownDisplay.isEmpty(), xvfb.readAllStandardError().constData());
+    qputenv("DISPLAY", ownDisplay.toLatin1());
     Clock clock(config.folder());
     const bool started = clock.start();
     qputenv("DISPLAY", display);
     QVERIFY(started);
 
     // No window manager there: wait until the clock has drawn, then end the screen.
-    QTRY_VERIFY(
-        run("xwininfo", {"-display", ownDisplay, "-root", "-tree"}).contains("Tolvo Clock"));
+    E2E_TRY_VERIFY(run("xwininfo", {"-display", ownDisplay, "-root", "-tree"}),
+                   v.contains("Tolvo Clock"));
     xvfb.terminate();
     QVERIFY(xvfb.waitForFinished());
     QVERIFY(clock.waitForExit());

@@ -111,21 +111,23 @@ void TestDesktopE2E::keyboardOpensMenuAtPanelCentre()
     QVERIFY(w);
     const QRect client = geometry(w->id).client;
     // The pointer rests well away, so a menu at the pointer would show elsewhere.
-    movePointer(QPoint(1000, 900));
+    const QRect screen = screenRect();
+    const QPoint away(screen.right() - 279, screen.bottom() - 123);
+    movePointer(away);
     const QRect belowRightOfCentre(client.center() + QPoint(10, 5), QSize(30, 10));
     const QRect aboveLeftOfCentre(client.center() + QPoint(-40, -15), QSize(30, 10));
     QCOMPARE(dominantColor(belowRightOfCentre), Blue);
 
     key(keys);
-    QTRY_VERIFY(dominantColor(belowRightOfCentre) != Blue);
+    E2E_TRY_VERIFY(dominantColor(belowRightOfCentre), v != Blue);
     QVERIFY(clock.waitForMenu());
     // Its top-left corner is at the centre: above and left of it the panel shows.
     QCOMPARE(dominantColor(aboveLeftOfCentre), Blue);
-    QCOMPARE(dominantColor(QRect(QPoint(1000, 900) + QPoint(10, 5), QSize(30, 10))),
-             dominantColor(QRect(1200, 1000, 30, 10)));
+    QCOMPARE(dominantColor(QRect(away + QPoint(10, 5), QSize(30, 10))),
+             dominantColor(QRect(screen.right() - 79, screen.bottom() - 23, 30, 10)));
 
     key("Escape");
-    QTRY_COMPARE(dominantColor(belowRightOfCentre), Blue);
+    E2E_TRY_COMPARE(dominantColor(belowRightOfCentre), Blue);
     QVERIFY(clock.isRunning());
 }
 
@@ -146,7 +148,7 @@ void TestDesktopE2E::altF4ClosesLikeExit()
     Clock clock(config.folder());
     const auto w = startClock(clock);
     QVERIFY(w);
-    QTRY_COMPARE(geometry(w->id).frame, QRect(70, 60, 400, 100));
+    E2E_TRY_COMPARE(geometry(w->id).frame, QRect(70, 60, 400, 100));
     key("alt+F4");
     QVERIFY(clock.waitForExit(5000));
     QCOMPARE(clock.exitCode(), 0);
@@ -197,16 +199,16 @@ void TestDesktopE2E::failingSaveOnCloseKeepsClock()
         key("Return");
     }
     std::optional<Window> box;
-    QTRY_VERIFY_WITH_TIMEOUT((box = clock.errorBox(*w)).has_value(), 10000);
+    E2E_TRY_VERIFY_WITH_TIMEOUT((box = clock.errorBox(*w)).has_value(), v, 10000);
     QVERIFY(clock.isRunning());
     QVERIFY(waitForActive(*box));
     key("Return");
-    QTRY_VERIFY_WITH_TIMEOUT(!clock.errorBox(*w), 10000);
+    E2E_TRY_VERIFY_WITH_TIMEOUT(clock.errorBox(*w).has_value(), !v, 10000);
     QVERIFY(refusal.lift());
     QVERIFY(clock.isRunning());
     // Still ticking: the time drawn changes within two seconds.
     const QImage before = grabScreen().copy(client);
-    QTRY_VERIFY_WITH_TIMEOUT(grabScreen().copy(client) != before, 3000);
+    E2E_TRY_VERIFY_WITH_TIMEOUT(grabScreen().copy(client), v != before, 3000);
     activate(w->id);
     QVERIFY(waitForActive(*w));
     key("alt+F4");
@@ -217,15 +219,15 @@ void TestDesktopE2E::failingSaveOnCloseKeepsClock()
 
 void TestDesktopE2E::storedPlace_data()
 {
-    // The test screen is 1280 x 1024 and the window manager keeps no part of it.
+    // Placed from the screen the test is given.
     QTest::addColumn<QRect>("stored");
     QTest::addColumn<QRect>("opens");
+    const QRect screen = screenRect();
     QTest::newRow("wholly off, right and below")
-        << QRect(5000, 5000, 321, 81) << QRect((1280 - 321) / 2, (1024 - 81) / 2, 321, 81);
-    QTest::newRow("wholly off, left")
-        << QRect(-1000, 300, 400, 120) << QRect((1280 - 400) / 2, (1024 - 120) / 2, 400, 120);
-    QTest::newRow("partly on, bottom right")
-        << QRect(1200, 900, 321, 81) << QRect(1200, 900, 321, 81);
+        << QRect(screen.right() + 4000, screen.bottom() + 4000, 321, 81) << centred(QSize(321, 81));
+    QTest::newRow("wholly off, left") << QRect(-1000, 300, 400, 120) << centred(QSize(400, 120));
+    const QRect bottomRight(screen.right() - 79, screen.bottom() - 123, 321, 81);
+    QTest::newRow("partly on, bottom right") << bottomRight << bottomRight;
     QTest::newRow("partly on, left") << QRect(-200, 300, 321, 81) << QRect(-200, 300, 321, 81);
 }
 
@@ -244,7 +246,7 @@ void TestDesktopE2E::storedPlace()
     Clock clock(config.folder());
     const auto w = clock.open();
     QVERIFY(w);
-    QTRY_COMPARE(geometry(w->id).frame, opens);
+    E2E_TRY_COMPARE(geometry(w->id).frame, opens);
     QCOMPARE(config.readIni(), ini);
 }
 

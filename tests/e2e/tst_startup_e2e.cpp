@@ -241,7 +241,7 @@ void TestStartupE2E::boundsAtTheLimits()
     Clock clock(config.folder());
     const auto w = clock.open();
     QVERIFY(w);
-    const QRect screen(0, 0, 1280, 1024);
+    const QRect screen = screenRect();
     QTRY_VERIFY_WITH_TIMEOUT(screen.intersects(geometry(w->id).frame), 10000);
     // Past the window manager's framing and the keeping to the bounds: a clock
     // large enough to show the seconds shows them change.

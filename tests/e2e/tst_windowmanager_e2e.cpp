@@ -82,17 +82,17 @@ void TestWindowManagerE2E::statesSavedAndAskedAgain()
         const auto w = clock.open();
         QVERIFY(w);
         const bool wasOn = !before.isEmpty();
-        QTRY_COMPARE(onTop(*w), wasOn);
+        E2E_TRY_COMPARE(onTop(*w), wasOn);
         QCOMPARE(onEveryDesktop(*w), wasOn);
 
         run("wmctrl", {"-i", "-r", w->id, "-b", QString(above ? "add" : "remove") + ",above"});
         run("xdotool", {"set_desktop_for_window", QString::number(windowNumber(w->id)),
                         everyDesktop ? "-1" : "0"});
-        QTRY_COMPARE(onTop(*w), above);
-        QTRY_COMPARE(onEveryDesktop(*w), everyDesktop);
+        E2E_TRY_COMPARE(onTop(*w), above);
+        E2E_TRY_COMPARE(onEveryDesktop(*w), everyDesktop);
         if (minimized) {
             run("xdotool", {"windowminimize", QString::number(windowNumber(w->id))});
-            QTRY_VERIFY(states(*w).contains("_NET_WM_STATE_HIDDEN"));
+            E2E_TRY_VERIFY(states(*w), v.contains("_NET_WM_STATE_HIDDEN"));
         }
         closeByWindowManager(w->id);
         QVERIFY(clock.waitForExit());
@@ -105,7 +105,7 @@ void TestWindowManagerE2E::statesSavedAndAskedAgain()
     Clock again(config.folder());
     const auto w = again.open();
     QVERIFY(w);
-    QTRY_COMPARE(onTop(*w), above);
+    E2E_TRY_COMPARE(onTop(*w), above);
     QCOMPARE(onEveryDesktop(*w), everyDesktop);
     // Asked before the window appeared: the window manager did not have to move it.
     const QStringList now = states(*w);
@@ -119,7 +119,7 @@ void TestWindowManagerE2E::askedWithTheStatesQtAsksFor()
     Clock clock(config.folder());
     const auto w = clock.open();
     QVERIFY(w);
-    QTRY_VERIFY2(onTop(*w), qPrintable(states(*w).join(u' ')));
+    E2E_TRY_VERIFY(states(*w), v.contains("_NET_WM_STATE_ABOVE"));
     const QStringList now = states(*w);
     QVERIFY2(now.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
                  now.contains("_NET_WM_STATE_MAXIMIZED_HORZ"),
@@ -136,9 +136,9 @@ void TestWindowManagerE2E::opensAtItsStoredBoundsWhenAsking()
     Clock clock(config.folder());
     const auto w = clock.open();
     QVERIFY(w);
-    QTRY_VERIFY(onTop(*w));
+    E2E_TRY_VERIFY(states(*w), v.contains("_NET_WM_STATE_ABOVE"));
     QVERIFY(onEveryDesktop(*w));
-    QTRY_COMPARE(geometry(w->id).frame, QRect(70, 60, 400, 100));
+    E2E_TRY_COMPARE(geometry(w->id).frame, QRect(70, 60, 400, 100));
 }
 
 QTEST_MAIN(TestWindowManagerE2E)

@@ -5,6 +5,7 @@
 
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QGuiApplication>
 #include <QHash>
 #include <QPixmap>
@@ -29,6 +30,98 @@ QString run(const QString& program, const QStringList& args, int* exitCode)
     return QString::fromLocal8Bit(p.readAllStandardOutput());
 }
 
+namespace {
+
+// The test's own display, as it started: a case may point DISPLAY at another for a
+// while.
+const QByteArray TestDisplay = qgetenv("DISPLAY");
+
+} // namespace
+
+QRect screenRect()
+{
+    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        if (const QScreen* screen = QGuiApplication::primaryScreen())
+            return screen->geometry();
+    // A test without a screen of Qt's own asks the X server.
+    const QString info = run("xdpyinfo", {"-display", QString::fromLocal8Bit(TestDisplay)});
+    const auto m =
+        QRegularExpression(QStringLiteral("dimensions:\\s*(\\d+)x(\\d+) pixels")).match(info);
+    return QRect(0, 0, m.captured(1).toInt(), m.captured(2).toInt());
+}
+
+QRect centred(QSize frame)
+{
+    const QScreen* screen = qobject_cast<QGuiApplication*>(QCoreApplication::instance())
+                                ? QGuiApplication::primaryScreen()
+                                : nullptr;
+    const QRect area = screen ? screen->availableGeometry() : screenRect();
+    return QRect(area.x() + std::max(0, (area.width() - frame.width()) / 2),
+                 area.y() + std::max(0, (area.height() - frame.height()) / 2), frame.width(),
+                 frame.height());
+}
+
+namespace {
+
+// The display numbers TOLVO_TEST_DISPLAYS allows ("150-159"), in an order of this
+// process's own so that programs side by side do not all try the same first; none
+// when it is not set.
+QList<int> allowedDisplays()
+{
+    const QString range = qEnvironmentVariable("TOLVO_TEST_DISPLAYS");
+    if (range.isEmpty())
+        return {};
+    const QRegularExpression form(QStringLiteral("^(\\d+)-(\\d+)$"));
+    const auto m = form.match(range);
+    const int first = m.captured(1).toInt(), last = m.captured(2).toInt();
+    if (!m.hasMatch() || first > last)
+        qFatal("TOLVO_TEST_DISPLAYS is '%s', not a range such as 150-159", qPrintable(range));
+    QList<int> numbers;
+    const int count = last - first + 1;
+    for (int i = 0; i < count; ++i)
+        numbers << first + int((QCoreApplication::applicationPid() + i) % count);
+    return numbers;
+}
+
+// Xvfb writes its display's number on -displayfd once it serves; one that cannot
+// have its display ends at once.
+QString waitForDisplay(QProcess& xvfb, QDeadlineTimer deadline)
+{
+    while (!xvfb.canReadLine() && xvfb.state() != QProcess::NotRunning && !deadline.hasExpired())
+        xvfb.waitForReadyRead(100);
+    if (!xvfb.canReadLine())
+        return {};
+    return QStringLiteral(":") + QString::fromLatin1(xvfb.readLine().trimmed());
+}
+
+} // namespace
+
+QString startXvfb(QProcess& xvfb, const QStringList& arguments, int timeoutMs)
+{
+    const QStringList own = {"-displayfd", "1", "-nolisten", "tcp", "-noreset"};
+    const QDeadlineTimer deadline(timeoutMs);
+    const QList<int> numbers = allowedDisplays();
+    if (numbers.isEmpty()) {
+        xvfb.start("Xvfb", own + arguments);
+        return waitForDisplay(xvfb, deadline);
+    }
+    // Other tests may hold the whole range for a while.
+    while (!deadline.hasExpired()) {
+        for (int n : numbers) {
+            if (QFile::exists(QStringLiteral("/tmp/.X%1-lock").arg(n)))
+                continue;
+            xvfb.start("Xvfb", QStringList{QStringLiteral(":%1").arg(n)} + own + arguments);
+            const QString display = waitForDisplay(xvfb, deadline);
+            if (!display.isEmpty())
+                return display;
+            xvfb.kill();
+            xvfb.waitForFinished(3000);
+        }
+        QThread::msleep(200);
+    }
+    return {};
+}
+
 qint64 windowNumber(const QString& hexId)
 {
     return hexId.toLongLong(nullptr, 16);
@@ -37,7 +130,16 @@ qint64 windowNumber(const QString& hexId)
 QList<Window> windows()
 {
     QList<Window> list;
-    const QStringList lines = run("wmctrl", {"-l", "-p"}).split(u'\n', Qt::SkipEmptyParts);
+    // A window that goes while wmctrl reads the list (a dialog just closed) ends it
+    // half-way with an X error: such a list is read again.
+    QString text;
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        int exitCode = 0;
+        text = run("wmctrl", {"-l", "-p"}, &exitCode);
+        if (exitCode == 0)
+            break;
+    }
+    const QStringList lines = text.split(u'\n', Qt::SkipEmptyParts);
     for (const QString& line : lines) {
         // id desktop pid host title...
         const QStringList f = line.split(u' ', Qt::SkipEmptyParts);
@@ -197,6 +299,36 @@ Clock::~Clock()
     }
 }
 
+namespace {
+
+// What every case takes for granted of the test's display, checked once: without
+// it the cases would fail one by one for reasons of the display's.
+void checkDisplay()
+{
+    static bool checked = false;
+    if (checked)
+        return;
+    checked = true;
+    const QSize size = screenRect().size();
+    if (size.width() < MinScreen.width() || size.height() < MinScreen.height())
+        qFatal("the test's display %s is %dx%d; the e2e tests need one of at least %dx%d "
+               "(tests/README.md)",
+               TestDisplay.constData(), size.width(), size.height(), MinScreen.width(),
+               MinScreen.height());
+    QProcess wmctrl;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert("DISPLAY", QString::fromLocal8Bit(TestDisplay));
+    wmctrl.setProcessEnvironment(env);
+    wmctrl.start("wmctrl", {"-m"});
+    if (!wmctrl.waitForFinished(10000) || wmctrl.exitStatus() != QProcess::NormalExit ||
+        wmctrl.exitCode() != 0)
+        qFatal("no EWMH window manager on the test's display %s (wmctrl -m): the e2e tests "
+               "need one (tests/README.md)",
+               TestDisplay.constData());
+}
+
+} // namespace
+
 bool Clock::start()
 {
     // Without it every case would fail on a window that never came.
@@ -204,6 +336,7 @@ bool Clock::start()
     if (binary.isEmpty())
         qFatal("TOLVO_BINARY is not set: run the test through ctest, or set it to the program "
                "to drive (TOLVO_BINARY=$PWD/build/tolvo); tests/README.md says how");
+    checkDisplay();
     env_.insert("XDG_CONFIG_HOME", config_);
     env_.insert("QT_QPA_PLATFORM", "xcb");
     process_.setProcessEnvironment(env_);

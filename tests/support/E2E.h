@@ -8,11 +8,14 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QStringList>
+#include <QtTest>
 
 #include <functional>
 #include <optional>
+#include <type_traits>
 
 // Driving the real program on the test's X display (Xvfb with openbox) the way a
 // person does: through the window manager, the pointer and the keyboard, and
@@ -21,6 +24,87 @@ namespace E2E {
 
 // Runs a helper program (xdotool, wmctrl, xprop...) and returns its standard output.
 QString run(const QString& program, const QStringList& args, int* exitCode = nullptr);
+
+// Asks probe() once a round, events processed between, until done() holds for its
+// answer or timeoutMs of wall time have passed (and one more answer), and returns
+// the last answer: a wait over something dear to ask (a helper program, a round
+// trip to the X server) that ends within its time and can say what it saw, where
+// QTRY_* counts its rounds, not their cost, and asks again on failure.
+template <typename Probe, typename Done>
+std::invoke_result_t<Probe> lastSeen(Probe probe, Done done, int timeoutMs)
+{
+    std::invoke_result_t<Probe> last = probe();
+    [[maybe_unused]] const bool met =
+        QTest::qWaitFor([&] { return done(last) || done(last = probe()); }, timeoutMs);
+    return last;
+}
+
+// What a wait over X gives on a busy machine before it fails.
+constexpr int WaitMs = 10000;
+
+// The dear kinds of QTRY_COMPARE and QTRY_VERIFY2, through lastSeen: each compares
+// the last answer and prints it on failure.
+#define E2E_TRY_COMPARE_WITH_TIMEOUT(expr, expected, timeoutMs)                                    \
+    do {                                                                                           \
+        const auto e2eWanted = (expected);                                                         \
+        const auto e2eLast = E2E::lastSeen(                                                        \
+            [&] { return (expr); }, [&](const auto& v) { return v == e2eWanted; }, (timeoutMs));   \
+        if (!QTest::qCompare(e2eLast, e2eWanted, #expr, #expected, __FILE__, __LINE__))            \
+            return;                                                                                \
+    } while (false)
+#define E2E_TRY_COMPARE(expr, expected) E2E_TRY_COMPARE_WITH_TIMEOUT(expr, expected, E2E::WaitMs)
+// `value` is asked once a round, `cond` is a condition on `v`, its answer; the
+// failure names the condition and shows the last answer.
+#define E2E_TRY_VERIFY_WITH_TIMEOUT(value, cond, timeoutMs)                                        \
+    do {                                                                                           \
+        const auto e2eHolds = [&](const auto& v) { return bool(cond); };                           \
+        const auto e2eLast = E2E::lastSeen([&] { return (value); }, e2eHolds, (timeoutMs));        \
+        if (!QTest::qVerify(e2eHolds(e2eLast), #cond,                                              \
+                            qPrintable(QStringLiteral("%1 was %2")                                 \
+                                           .arg(QLatin1String(#value), E2E::describe(e2eLast))),   \
+                            __FILE__, __LINE__))                                                   \
+            return;                                                                                \
+    } while (false)
+#define E2E_TRY_VERIFY(value, cond) E2E_TRY_VERIFY_WITH_TIMEOUT(value, cond, E2E::WaitMs)
+
+// A value as a failure message shows it.
+template <typename T> QString describe(const T& value)
+{
+    if constexpr (std::is_same_v<T, bool>)
+        return value ? QStringLiteral("true") : QStringLiteral("false");
+    else if constexpr (std::is_convertible_v<T, QString>)
+        return QString(value);
+    else if constexpr (std::is_same_v<T, QStringList>)
+        return QLatin1Char('[') + value.join(QLatin1String(", ")) + QLatin1Char(']');
+    else if constexpr (std::is_same_v<T, QImage>)
+        return QStringLiteral("a picture of %1x%2").arg(value.width()).arg(value.height());
+    else if constexpr (std::is_same_v<T, QRect>)
+        return QStringLiteral("%1,%2 %3x%4")
+            .arg(value.x())
+            .arg(value.y())
+            .arg(value.width())
+            .arg(value.height());
+    else {
+        char* text = QTest::toString(value);
+        const QString s = text ? QString::fromUtf8(text) : QStringLiteral("(a value)");
+        delete[] text;
+        return s;
+    }
+}
+
+// The test's X screen: its size, where a case places the clock from. The first
+// clock a test starts checks that it is no smaller than this and that an EWMH
+// window manager runs there, and ends the test with a message otherwise.
+constexpr QSize MinScreen(1024, 600);
+QRect screenRect();
+// Where the clock puts a frame of this size whose stored place is off every
+// screen: the middle of the screen's area that the window manager leaves free.
+QRect centred(QSize frame);
+
+// Starts an Xvfb of the test's own with these arguments on a display of the range
+// that TOLVO_TEST_DISPLAYS gives (such as 150-159), else on any free one. Its
+// display name (":151"), or empty when none started within timeoutMs.
+QString startXvfb(QProcess& xvfb, const QStringList& arguments, int timeoutMs = 30000);
 
 struct Window
 {
