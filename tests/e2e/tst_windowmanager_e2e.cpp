@@ -119,11 +119,11 @@ void TestWindowManagerE2E::askedWithTheStatesQtAsksFor()
     Clock clock(config.folder());
     const auto w = clock.open();
     QVERIFY(w);
-    E2E_TRY_VERIFY(states(*w), v.contains("_NET_WM_STATE_ABOVE"));
-    const QStringList now = states(*w);
-    QVERIFY2(now.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
-                 now.contains("_NET_WM_STATE_MAXIMIZED_HORZ"),
-             qPrintable(now.join(u' ')));
+    // Judged on one list that holds them all: marco empties the list for a moment
+    // while it maps a window that asked to be maximized.
+    E2E_TRY_VERIFY(states(*w), v.contains("_NET_WM_STATE_ABOVE") &&
+                                   v.contains("_NET_WM_STATE_MAXIMIZED_VERT") &&
+                                   v.contains("_NET_WM_STATE_MAXIMIZED_HORZ"));
     QVERIFY(onEveryDesktop(*w));
 }
 
