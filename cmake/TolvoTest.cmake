@@ -127,8 +127,10 @@ function(tolvo_add_test name)
     if(T_SANITIZED)
         list(APPEND labels sanitized-e2e)
     endif()
+    # A test given a longer limit is a longer one: ctest starts it first (until it
+    # has run times of its own), so a run does not end waiting on it alone.
     set_tests_properties(${name} PROPERTIES LABELS "${labels}" ENVIRONMENT "${env}"
-                         TIMEOUT ${T_TIMEOUT})
+                         TIMEOUT ${T_TIMEOUT} COST ${T_TIMEOUT})
     if(e2e)
         # A window manager other than openbox that cannot start skips the test
         # (test-display.sh's own line, not a test program's exit code).

@@ -42,13 +42,17 @@ fi
 # report from any of them, or a failed test, fails the run. Next to AddressSanitizer, g++'s UndefinedBehaviorSanitizer
 # ignores its log_path and reports on standard error; halt_on_error makes such a
 # report end the process at once, which the tests see.
+# The e2e tests mostly wait on their X servers: at least four run at once, even
+# on two cores.
+e2e_jobs=$(nproc)
+[ "$e2e_jobs" -ge 4 ] || e2e_jobs=4
 reports="$PWD/build-asan/e2e-reports"
 rm -rf "$reports"
 mkdir -p "$reports"
 # Each e2e test takes a display of its own, so they run side by side.
 if ASAN_OPTIONS=$asan:log_path="$reports/asan" UBSAN_OPTIONS=$ubsan:log_path="$reports/ubsan" \
     ctest --test-dir build-asan -L '^sanitized-e2e$' --no-tests=error --output-on-failure \
-    -j "$(nproc)" >build-asan/ctest-e2e.log 2>&1 && [ -z "$(ls -A "$reports")" ]; then
+    -j "$e2e_jobs" >build-asan/ctest-e2e.log 2>&1 && [ -z "$(ls -A "$reports")" ]; then
     echo "sanitized e2e tests: $(grep 'tests passed' build-asan/ctest-e2e.log)"
 else
     cat build-asan/ctest-e2e.log
@@ -71,7 +75,7 @@ skipped() { # LOG...
 status=0
 # The e2e tests start their own displays; this one is the install tests', which
 # put the packaged clock on the screen one at a time (RESOURCE_LOCK x11-display).
-scripts/with-display.sh ctest --test-dir build-test --no-tests=error --output-on-failure -j "$(nproc)" \
+scripts/with-display.sh ctest --test-dir build-test --no-tests=error --output-on-failure -j "$e2e_jobs" \
     "$@" || status=$?
 list=$( (skipped build-test/Testing/Temporary/LastTest.log
     skipped build-asan/Testing/Temporary/LastTest.log | sed 's/: /, sanitized: /') | sort -u)
