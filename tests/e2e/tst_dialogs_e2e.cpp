@@ -314,6 +314,9 @@ void TestDialogsE2E::firstFrameIsThePanelsColour()
     xcb_change_window_attributes(x.c, x.root(), XCB_CW_EVENT_MASK, &mask);
     xcb_flush(x.c);
 
+    // A window that the last case's clock left, its frame not yet taken down by a
+    // busy window manager, would cover part of this one and leave it unpainted.
+    E2E_TRY_COMPARE(int(windows().size()), 0);
     TempConfig config;
     config.writeIni("[Properties]\nMainColor=65280\n"); // lime
     Clock clock(config.folder());
@@ -350,14 +353,26 @@ void TestDialogsE2E::firstFrameIsThePanelsColour()
     QVERIFY2(QTest::qWaitFor([&] { return viewable = x.viewable(window); }, 10000),
              "the clock's window was not mapped within 10 s");
 
-    const Reply<xcb_get_geometry_reply_t> size(
-        xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, window), nullptr));
-    QVERIFY(size);
-    const Reply<xcb_get_image_reply_t> image(xcb_get_image_reply(
-        x.c,
-        xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0, size->width, size->height, ~0u),
-        nullptr));
-    QVERIFY2(image && image->depth == 24, "the window's picture could not be read");
+    // The window manager may still move or resize the frame it has just mapped:
+    // the size and the picture are read with the server held, so that they agree.
+    Reply<xcb_get_image_reply_t> image;
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     xcb_grab_server(x.c);
+                     const Reply<xcb_get_geometry_reply_t> size(
+                         xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, window), nullptr));
+                     if (size && x.viewable(window))
+                         image.reset(xcb_get_image_reply(
+                             x.c,
+                             xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
+                                           size->width, size->height, ~0u),
+                             nullptr));
+                     xcb_ungrab_server(x.c);
+                     xcb_flush(x.c);
+                     return image && image->depth == 24;
+                 },
+                 10000),
+             "the window's picture could not be read within 10 s");
     const auto* pixels = reinterpret_cast<const uint32_t*>(xcb_get_image_data(image.get()));
     const int count = xcb_get_image_data_length(image.get()) / 4;
     int lime = 0, black = 0;

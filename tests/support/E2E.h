@@ -42,7 +42,7 @@ std::invoke_result_t<Probe> lastSeen(Probe probe, Done done, int timeoutMs)
 // What a wait over X gives on a busy machine before it fails.
 constexpr int WaitMs = 10000;
 
-// The dear kinds of QTRY_COMPARE and QTRY_VERIFY2, through lastSeen: each compares
+// QTRY_COMPARE and QTRY_VERIFY2 for a costly expression, through lastSeen: each compares
 // the last answer and prints it on failure.
 #define E2E_TRY_COMPARE_WITH_TIMEOUT(expr, expected, timeoutMs)                                    \
     do {                                                                                           \
