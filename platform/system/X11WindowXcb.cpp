@@ -199,7 +199,6 @@ std::optional<QMargins> RequestFrameExtents(uint32_t window, int timeoutMs)
     const auto supported = Read32(root, Atom("_NET_SUPPORTED"), AtomType);
     if (!request || !supported || !supported->contains(request))
         return std::nullopt;
-    const uint32_t extents = Atom("_NET_FRAME_EXTENTS");
     xcb_client_message_event_t message = {};
     message.response_type = XCB_CLIENT_MESSAGE;
     message.format = 32;
@@ -214,9 +213,8 @@ std::optional<QMargins> RequestFrameExtents(uint32_t window, int timeoutMs)
     QElapsedTimer waited;
     waited.start();
     do {
-        const auto frame = Read32(window, extents, CardinalType);
-        if (frame && frame->size() == 4)
-            return QMargins(int((*frame)[0]), int((*frame)[2]), int((*frame)[1]), int((*frame)[3]));
+        if (const auto frame = FrameExtents(window))
+            return frame;
         std::this_thread::sleep_for(std::chrono::milliseconds(1));
     } while (waited.elapsed() < timeoutMs);
     return std::nullopt;
