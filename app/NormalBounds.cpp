@@ -107,10 +107,6 @@ bool TNormalBounds::eventFilter(QObject* watched, QEvent* event)
                 Guarded([this] { changed(); });
             break;
         case QEvent::Show:
-            if (QWindow* handle = window_->windowHandle(); handle && handle != watched_) {
-                watched_ = handle;
-                X11Window::WatchFrameExtents(this, handle, GuardedSlot([this] { FrameChanged(); }));
-            }
             awaitingState_ = bool(window_->windowState() & Sized);
             stateWait_->stop();
             Guarded([this] { recheck(Cause::NewState); });
@@ -134,11 +130,6 @@ void TNormalBounds::keep()
         recheck(Cause::NewState);
     else if (!(window_->windowState() & NotNormal))
         ask(frameNow());
-}
-
-void TNormalBounds::FrameChanged()
-{
-    recheck(Cause::Look);
 }
 
 void TNormalBounds::changed()
@@ -185,25 +176,13 @@ void TNormalBounds::recheck(Cause why)
         state_ = State::Asking;
         firstLook_.start();
     }
-    // Matched, but the frame may have been one on its way out: kept to again
-    // when the window or its frame changes.
-    if (state_ == State::Framed) {
-        if (why == Cause::NewState)
-            return;
-        state_ = State::Asking;
-    }
     const QMargins m = frameNow();
     // Moved by someone else: the window stands where it was put, in whatever frame
     // it has now.
     if (movedTo_)
         place_ = *movedTo_ - QPoint(m.left(), m.top());
-    if (firstLook_.elapsed() > PatienceMs) {
+    if (framedAtBounds(m) || firstLook_.elapsed() > PatienceMs) {
         end();
-        return;
-    }
-    if (framedAtBounds(m)) {
-        state_ = State::Framed;
-        lookAgain_->stop();
         return;
     }
     lookAgain_->start();

@@ -26,15 +26,13 @@ class QWindow;
 //   any       bounds given, window hidden                 Pending: placed there if normal
 //   any       bounds given, window shown                  Pending, then as "shown" below
 //   Pending   shown, or restored to normal                Asking: ask
-//   Asking    the frame matches the bounds                Framed
+//   Asking    the frame matches the bounds                Idle
 //   Asking    patience spent since the first look         Idle
 //   Asking    shown, or restored to normal                Asking: ask
 //   Asking    a look (timer) finds a new frame            Asking: ask
 //   Asking    moved or resized as an answer to an ask     Asking: ask
 //   Asking    moved otherwise, at an asked size           Asking: the place stands, ask
 //   Asking    resized otherwise                           Idle: stands as it is
-//   Framed    a new frame, or moved or resized            as Asking
-//   Framed    patience spent since the first look         Idle
 //   any       maximized, minimized or full screen         as it was, until restored
 //
 // An answer is what the window manager makes of one of the window's asks: the
@@ -48,11 +46,6 @@ class QWindow;
 // can be, under load, behind the window manager's answer, so a move is kept as
 // where the window stands inside its frame, the frame it has at each look
 // round it.
-//
-// A match may be judged by a frame the window manager is about to replace (marco
-// sets the normal frame's extents only after it has answered an ask made with
-// the maximized one): the frame is heard of again for as long as the patience
-// lasts.
 //
 // Shown maximized or full screen, or made so at a size it asked for, the window
 // waits for the window manager to give it a size of its own in that state
@@ -77,9 +70,6 @@ public:
     // X server's extents unless replaced.
     using FrameReader = std::function<std::optional<QMargins>(QWindow*)>;
     void SetFrameReader(FrameReader read) { readFrame_ = std::move(read); }
-    // The window system has set the frame round the window anew; on X11 its
-    // extents are heard of without this.
-    void FrameChanged();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -89,8 +79,7 @@ private:
     {
         Idle,    // nothing to keep to
         Pending, // bounds given; the window is hidden or not in the normal state
-        Asking,  // shown normal, asked, and looked at since
-        Framed   // matched; kept to again should the window or its frame change soon
+        Asking   // shown normal, asked, and looked at since
     };
     enum class Cause
     {
@@ -132,5 +121,4 @@ private:
     // reported yet; a normal state counts only once it has, or after patience.
     bool awaitingState_ = false;
     QTimer* stateWait_;
-    QWindow* watched_ = nullptr; // the native window whose frame is heard of
 };

@@ -7,10 +7,8 @@
 #include <QMargins>
 
 #include <cstdint>
-#include <functional>
 #include <optional>
 
-class QObject;
 class QWindow;
 struct xcb_connection_t;
 
@@ -37,11 +35,6 @@ void Write32(uint32_t window, uint32_t property, uint32_t type, const QList<uint
 // now (_NET_FRAME_EXTENTS): nothing when the window has none or off X11. One
 // round trip, so newer than any event still waiting to be read.
 std::optional<QMargins> FrameExtents(uint32_t window);
-// Calls changed, from the event loop, each time the window manager sets the
-// window's frame extents anew, for as long as owner lives; never off X11. A
-// window manager may set them after it has moved or resized the window, with no
-// event of the window's own to tell of it.
-void WatchFrameExtents(QObject* owner, QWindow* window, std::function<void()> changed);
 
 // The colour (0xRRGGBB) the X server fills the window with wherever the program
 // has not drawn yet: before its first paint, and in an area a resize uncovers.

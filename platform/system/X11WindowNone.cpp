@@ -31,9 +31,6 @@ std::optional<QMargins> FrameExtents(uint32_t)
     return std::nullopt;
 }
 
-void WatchFrameExtents(QObject*, QWindow*, std::function<void()>)
-{}
-
 void Write32(uint32_t, uint32_t, uint32_t, const QList<uint32_t>&)
 {}
 

@@ -3,10 +3,8 @@
 
 #include "platform/system/X11Window.h"
 
-#include <QAbstractNativeEventFilter>
 #include <QElapsedTimer>
 #include <QGuiApplication>
-#include <QPointer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
@@ -52,48 +50,6 @@ uint32_t channel(uint32_t value, uint32_t mask)
     const uint32_t top = mask >> shift;
     return ((value * top + 127) / 255) << shift;
 }
-
-// The frame extents of one window, heard among Qt's X events: Qt's windows
-// already take notice of their property changes.
-class FrameExtentsWatch : public QObject, public QAbstractNativeEventFilter
-{
-public:
-    FrameExtentsWatch(QObject* owner, QWindow* window, uint32_t extents,
-                      std::function<void()> changed)
-        : QObject(owner), window_(window), extents_(extents), changed_(std::move(changed))
-    {
-        QCoreApplication::instance()->installNativeEventFilter(this);
-    }
-
-    ~FrameExtentsWatch() override
-    {
-        if (QCoreApplication::instance())
-            QCoreApplication::instance()->removeNativeEventFilter(this);
-    }
-
-    bool nativeEventFilter(const QByteArray& eventType, void* message, qintptr*) override
-    {
-        if (eventType != "xcb_generic_event_t")
-            return false;
-        const auto* event = static_cast<const xcb_generic_event_t*>(message);
-        if ((event->response_type & 0x7f) != XCB_PROPERTY_NOTIFY)
-            return false;
-        const auto* property = reinterpret_cast<const xcb_property_notify_event_t*>(event);
-        // A window made anew has another id; one without a native window yet
-        // cannot be the one told of.
-        if (property->atom != extents_ || !window_ || !window_->handle() ||
-            property->window != xcb_window_t(window_->winId()))
-            return false;
-        // Once Qt has read the event too, and outside its event handling.
-        QMetaObject::invokeMethod(this, changed_, Qt::QueuedConnection);
-        return false;
-    }
-
-private:
-    QPointer<QWindow> window_;
-    uint32_t extents_;
-    std::function<void()> changed_;
-};
 
 } // namespace
 
@@ -153,13 +109,6 @@ std::optional<QMargins> FrameExtents(uint32_t window)
         return std::nullopt;
     // Left, right, top, bottom.
     return QMargins(int(items->at(0)), int(items->at(2)), int(items->at(1)), int(items->at(3)));
-}
-
-void WatchFrameExtents(QObject* owner, QWindow* window, std::function<void()> changed)
-{
-    if (!owner || !window || !Connection())
-        return;
-    new FrameExtentsWatch(owner, window, Atom("_NET_FRAME_EXTENTS"), std::move(changed));
 }
 
 void Write32(uint32_t window, uint32_t property, uint32_t type, const QList<uint32_t>& items)

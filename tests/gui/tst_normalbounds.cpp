@@ -23,8 +23,6 @@ private slots:
     void changeNotAskedForEndsTheRecheck();
     void restoreJudgedByTheFrameTheServerHolds_data();
     void restoreJudgedByTheFrameTheServerHolds();
-    void frameSetAnewAfterItMatched_data();
-    void frameSetAnewAfterItMatched();
     void emptyStatesBetweenMapAndMaximizeAreNoRestore();
     void maximizeNeverTakenLeavesTheStoredBounds();
     void foreignMoveBeforeTheFirstAskStandsAtTheStoredSize();
@@ -237,48 +235,6 @@ void TestNormalBounds::restoreJudgedByTheFrameTheServerHolds()
     QVERIFY(recheck);
     QTRY_VERIFY(!recheck->isActive());
     QCOMPARE(outer(clock, frame), QRect(200, 150, 400, 120));
-}
-
-void TestNormalBounds::frameSetAnewAfterItMatched_data()
-{
-    QTest::addColumn<bool>("movedFirst");
-    QTest::newRow("unmoved: the stored bounds in the new frame") << false;
-    QTest::newRow("moved by another program first: there, at the stored size") << true;
-}
-
-// marco answers an ask made with the maximized frame at the asked place while
-// the server still holds that frame's extents, so the bounds match; only then
-// does it set the normal frame's, with no move or resize of the window to tell.
-void TestNormalBounds::frameSetAnewAfterItMatched()
-{
-    QFETCH(bool, movedFirst);
-    TempConfig config;
-    config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\nMaximized=1\n");
-    FakeTimeSource time(At140509);
-    QMargins frame = MaximizedFrame;
-    TfrmMain clock;
-    readFrameFrom(clock, frame);
-    showClock(clock);
-    QTRY_VERIFY(clock.isMaximized());
-    auto* recheck = clock.findChild<QTimer*>(QStringLiteral("BoundsRecheck"));
-    QVERIFY(recheck);
-    clock.windowHandle()->setWindowStates(Qt::WindowNoState);
-    QTRY_COMPARE(outer(clock, frame), QRect(200, 150, 400, 120));
-    QTRY_VERIFY(!recheck->isActive());
-
-    QRect stands(200, 150, 400, 120);
-    if (movedFirst) {
-        const QPoint movedTo(500, 400);
-        moveBySystem(clock, QRect(movedTo, clock.geometry().size()));
-        stands.moveTopLeft(movedTo - QPoint(NormalFrame.left(), NormalFrame.top()));
-    }
-    frame = NormalFrame;
-    auto* bounds = clock.findChild<TNormalBounds*>(QStringLiteral("NormalBounds"));
-    QVERIFY(bounds);
-    bounds->FrameChanged();
-    QTRY_COMPARE(outer(clock, frame), stands);
-    QTRY_VERIFY(!recheck->isActive());
-    QCOMPARE(outer(clock, frame), stands);
 }
 
 // marco empties the window's states for a moment while it maps a window that
