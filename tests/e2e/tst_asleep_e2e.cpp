@@ -93,22 +93,39 @@ bool sleeps(qint64 pid, int timeoutMs = 10000)
     return false;
 }
 
-// Waits until the window's client area is where it was, and says where it is if not.
+// The X server's map state of a window, as xwininfo prints it ("IsViewable").
+QString mapState(const QString& windowId)
+{
+    static const QRegularExpression re(QStringLiteral("Map State:\\s*(\\S+)"));
+    return re.match(run("xwininfo", {"-id", windowId})).captured(1);
+}
+
+// Waits until the window is on the screen again with its client area where it
+// was, on two looks in a row, and says where it is if not. Where it was is not
+// enough: a minimized window keeps its place while hidden, so a look taken before
+// the window manager gets to the restore finds it there, and openbox then slides
+// the frame in from the bottom of the screen.
 QString backInPlace(const Window& w, const QRect& place, int timeoutMs = 10000)
 {
     QRect now;
+    QString state;
+    int inPlace = 0;
     if (QTest::qWaitFor(
             [&] {
+                state = mapState(w.id);
                 now = geometry(w.id).client;
-                return now == place;
+                inPlace = state == QLatin1String("IsViewable") && now == place ? inPlace + 1 : 0;
+                return inPlace == 2;
             },
             timeoutMs))
         return {};
-    return QStringLiteral("the client area is at %1,%2 %3x%4, not at %5,%6 %7x%8")
+    return QStringLiteral("the client area is at %1,%2 %3x%4 (%5), not on the screen at "
+                          "%6,%7 %8x%9")
         .arg(now.x())
         .arg(now.y())
         .arg(now.width())
         .arg(now.height())
+        .arg(state)
         .arg(place.x())
         .arg(place.y())
         .arg(place.width())
@@ -192,13 +209,6 @@ QString runOnOwnScreen(const QString& function)
         xvfb.waitForFinished(3000);
     }
     return fault;
-}
-
-// The X server's map state of a window, as xwininfo prints it ("IsViewable").
-QString mapState(const QString& windowId)
-{
-    static const QRegularExpression re(QStringLiteral("Map State:\\s*(\\S+)"));
-    return re.match(run("xwininfo", {"-id", windowId})).captured(1);
 }
 
 } // namespace
