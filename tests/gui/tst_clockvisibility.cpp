@@ -27,6 +27,7 @@ private slots:
     void minimizedStateAgainstTheServer();
     void leftMinimizedIsRevealedWhenTheServerShowsIt();
     void frameHiddenJustAfterTheMinimizeIsNoticed();
+    void restoredUnderTheWindowManagersSlideIsRevealedOnceUncovered();
 };
 
 namespace {
@@ -235,6 +236,40 @@ void TestClockVisibility::frameHiddenJustAfterTheMinimizeIsNoticed()
     QVERIFY2(!visibility->Unseen(), "the frame is still on the screen");
     word.viewable = false;
     QVERIFY(visibility->Unseen());
+}
+
+// Openbox restores a window by mapping it fully covered, telling it it is no longer
+// minimized, and sliding its frame into place; only at the end is it uncovered.
+// The clock wakes then, not before, and not never.
+void TestClockVisibility::restoredUnderTheWindowManagersSlideIsRevealedOnceUncovered()
+{
+    ServerWord word;
+    word.viewable = true;
+    QWidget window;
+    auto* visibility = new TWindowVisibility(&window, toldBy(word));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QSignalSpy revealed(visibility, &TWindowVisibility::Revealed);
+
+    window.showMinimized();
+    QTRY_VERIFY(window.isMinimized());
+    word.viewable = false;
+    QVERIFY(visibility->Unseen());
+    revealed.clear();
+
+    // Mapped again under the slide: covered completely, then no longer minimized.
+    word.viewable = true;
+    word.covered = true;
+    word.changed();
+    window.showNormal();
+    QTRY_VERIFY(!window.isMinimized());
+    QCOMPARE(revealed.count(), 0);
+    QVERIFY2(visibility->Unseen(), "revealed while the slide still covers it");
+
+    word.covered = false;
+    word.changed();
+    QCOMPARE(revealed.count(), 1);
+    QVERIFY(!visibility->Unseen());
 }
 
 TOLVO_TEST_MAIN(TestClockVisibility)
