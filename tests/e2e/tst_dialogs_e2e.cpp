@@ -77,6 +77,29 @@ struct Connection
             xcb_get_window_attributes_reply(c, xcb_get_window_attributes(c, w), nullptr));
         return reply && reply->map_state == XCB_MAP_STATE_VIEWABLE;
     }
+    // The window lies wholly inside its frame and the frame inside the screen. The
+    // server holds no picture for a part that its parent cuts off: reading one gives
+    // black that nobody sees, as while the window manager shrinks the frame before
+    // the window in it.
+    bool wholeOnScreen(xcb_window_t w) const
+    {
+        while (w != root()) {
+            const Reply<xcb_query_tree_reply_t> tree(
+                xcb_query_tree_reply(c, xcb_query_tree(c, w), nullptr));
+            if (!tree)
+                return false;
+            const Reply<xcb_get_geometry_reply_t> inner(
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, w), nullptr));
+            const Reply<xcb_get_geometry_reply_t> outer(
+                xcb_get_geometry_reply(c, xcb_get_geometry(c, tree->parent), nullptr));
+            if (!inner || !outer || inner->x < 0 || inner->y < 0 ||
+                inner->x + inner->width + 2 * inner->border_width > outer->width ||
+                inner->y + inner->height + 2 * inner->border_width > outer->height)
+                return false;
+            w = tree->parent;
+        }
+        return true;
+    }
 };
 
 } // namespace
@@ -354,14 +377,15 @@ void TestDialogsE2E::firstFrameIsThePanelsColour()
              "the clock's window was not mapped within 10 s");
 
     // The window manager may still move or resize the frame it has just mapped:
-    // the size and the picture are read with the server held, so that they agree.
+    // the size and the picture are read with the server held, so that they agree,
+    // and once the frame holds the whole window.
     Reply<xcb_get_image_reply_t> image;
     QVERIFY2(QTest::qWaitFor(
                  [&] {
                      xcb_grab_server(x.c);
                      const Reply<xcb_get_geometry_reply_t> size(
                          xcb_get_geometry_reply(x.c, xcb_get_geometry(x.c, window), nullptr));
-                     if (size && x.viewable(window))
+                     if (size && x.viewable(window) && x.wholeOnScreen(window))
                          image.reset(xcb_get_image_reply(
                              x.c,
                              xcb_get_image(x.c, XCB_IMAGE_FORMAT_Z_PIXMAP, window, 0, 0,
@@ -380,8 +404,10 @@ void TestDialogsE2E::firstFrameIsThePanelsColour()
         lime += (pixels[i] & 0xFFFFFF) == 0x00FF00;
         black += (pixels[i] & 0xFFFFFF) == 0;
     }
-    // Had the clock painted already, its panel would still be mostly lime.
-    QVERIFY2(lime >= count * 9 / 10,
+    // On a loaded machine the stop may come late and the clock have painted: its
+    // white time and grey bevel then stand on the lime (a seventh of the window at
+    // its stored 319x56), but nowhere black.
+    QVERIFY2(black == 0 && lime >= count * 3 / 4,
              qPrintable(
                  QStringLiteral("%1 of %2 pixels lime, %3 black").arg(lime).arg(count).arg(black)));
 }
