@@ -120,12 +120,13 @@ bool TNormalBounds::eventFilter(QObject* watched, QEvent* event)
             reported_.setSize(static_cast<QResizeEvent*>(event)->size());
             overtaken = reported_.size() != latest.size();
         }
-        // Judged only for someone else's move or resize: an answer that a later
-        // report has overtaken tells where the window was, not where it is.
+        // Judged only for someone else's move at an asked size: an answer, or a
+        // size on the way to a state, that a later report has overtaken tells
+        // where the window was, not where it is.
         if (overtaken) {
             report_ = reported_;
             Guarded([this] {
-                if (!sizedAsAsked() || !placedAsAsked(frameNow()))
+                if (sizedAsAsked() && !placedAsAsked(frameNow()))
                     changed();
             });
             report_.reset();
