@@ -9,6 +9,8 @@
 
 #include <QEvent>
 #include <QGuiApplication>
+#include <QMoveEvent>
+#include <QResizeEvent>
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
@@ -55,6 +57,12 @@ TNormalBounds::TNormalBounds(QWidget* window)
       stateWait_(new QTimer(this))
 {
     setObjectName(QStringLiteral("NormalBounds"));
+    // Every move the window system reports is needed to tell someone else's move
+    // from an answer. Qt's X11 connection drops a report of the window's place
+    // when another for the window is already queued behind it: another program's
+    // move followed at once by the answer to an ask on its way would read as that
+    // answer alone, and the ask would undo the move.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     lookAgain_->setObjectName(QStringLiteral("BoundsRecheck"));
     lookAgain_->setSingleShot(true);
     lookAgain_->setInterval(LookAgainMs);
@@ -97,6 +105,33 @@ void TNormalBounds::MoveBeforeShown(QPoint place)
 
 bool TNormalBounds::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == window_->windowHandle() && event->spontaneous() &&
+        (event->type() == QEvent::Move || event->type() == QEvent::Resize)) {
+        // The window's own events read the window's latest geometry: of reports
+        // that come together they tell the last alone, and another program's move
+        // followed at once by an answer would pass for the answer. A report that
+        // a later one has overtaken is judged here, by what it tells.
+        const QRect latest = window_->windowHandle()->geometry();
+        bool overtaken = false;
+        if (event->type() == QEvent::Move) {
+            reported_.moveTopLeft(static_cast<QMoveEvent*>(event)->pos());
+            overtaken = reported_.topLeft() != latest.topLeft();
+        } else {
+            reported_.setSize(static_cast<QResizeEvent*>(event)->size());
+            overtaken = reported_.size() != latest.size();
+        }
+        // Judged only for someone else's move at an asked size: an answer, or a
+        // size on the way to a state, that a later report has overtaken tells
+        // where the window was, not where it is.
+        if (overtaken) {
+            report_ = reported_;
+            Guarded([this] {
+                if (sizedAsAsked() && !placedAsAsked(frameNow()))
+                    changed();
+            });
+            report_.reset();
+        }
+    }
     if (watched == window_) {
         switch (event->type()) {
         case QEvent::Move:
@@ -107,6 +142,10 @@ bool TNormalBounds::eventFilter(QObject* watched, QEvent* event)
                 Guarded([this] { changed(); });
             break;
         case QEvent::Show:
+            if (QWindow* handle = window_->windowHandle()) {
+                handle->installEventFilter(this);
+                reported_ = window_->geometry();
+            }
             awaitingState_ = bool(window_->windowState() & Sized);
             stateWait_->stop();
             Guarded([this] { recheck(Cause::NewState); });
@@ -208,7 +247,7 @@ void TNormalBounds::recheck(Cause why)
 
 bool TNormalBounds::placedAsAsked(const QMargins& m) const
 {
-    const QPoint now = window_->geometry().topLeft();
+    const QPoint now = geometryNow().topLeft();
     // Wide: an asked place may stand at the very end of the 32-bit range.
     return std::any_of(asks_.begin(), asks_.end(), [&](const Ask& a) {
         const qint64 x = qint64(a.place.x()) + m.left() - a.margins.left();
@@ -219,7 +258,7 @@ bool TNormalBounds::placedAsAsked(const QMargins& m) const
 
 bool TNormalBounds::sizedAsAsked() const
 {
-    const QSize now = window_->geometry().size();
+    const QSize now = geometryNow().size();
     return std::any_of(asks_.begin(), asks_.end(), [&](const Ask& a) { return now == a.size; });
 }
 
@@ -267,6 +306,11 @@ void TNormalBounds::ask(const QMargins& m)
     window_->setGeometry(QRect(at, inner));
 }
 
+QRect TNormalBounds::geometryNow() const
+{
+    return report_.value_or(window_->geometry());
+}
+
 QMargins TNormalBounds::frameNow() const
 {
     QWindow* handle = window_->windowHandle();
@@ -277,7 +321,7 @@ QMargins TNormalBounds::frameNow() const
 
 bool TNormalBounds::framedAtBounds(const QMargins& m) const
 {
-    const QRect outer = window_->geometry().marginsAdded(m);
+    const QRect outer = geometryNow().marginsAdded(m);
     return !m.isNull() && outer.topLeft() == place_ && outer.size() == size_;
 }
 
@@ -289,7 +333,7 @@ void TNormalBounds::standAsMoved(const QMargins& m)
     // Kept as the place of the window inside its frame, for the server may tell
     // of the frame the window manager answered with only after the answer: an
     // answer misjudged so then stands at the stored place once the frame is known.
-    movedTo_ = window_->geometry().topLeft();
+    movedTo_ = geometryNow().topLeft();
     place_ = *movedTo_ - QPoint(m.left(), m.top());
     ask(m);
 }

@@ -7,6 +7,7 @@
 #include <QMargins>
 #include <QObject>
 #include <QPoint>
+#include <QRect>
 #include <QSize>
 
 #include <functional>
@@ -45,7 +46,8 @@ class QWindow;
 // Qt's own picture of the frame can be one event behind; and the server's own
 // can be, under load, behind the window manager's answer, so a move is kept as
 // where the window stands inside its frame, the frame it has at each look
-// round it.
+// round it. A report is judged by the place and size it tells of, even one
+// that a later report overtook before the clock read it.
 //
 // Shown maximized or full screen, or made so at a size it asked for, the window
 // waits for the window manager to give it a size of its own in that state
@@ -106,6 +108,7 @@ private:
     bool sizedAsAsked() const;
     bool framedAtBounds(const QMargins& m) const;
     QMargins frameNow() const;
+    QRect geometryNow() const;
 
     QWidget* window_;
     QPoint place_;
@@ -115,6 +118,10 @@ private:
     QTimer* lookAgain_;
     std::vector<Ask> asks_;
     FrameReader readFrame_;
+    // The place and size the window system last told of, and while a report is
+    // judged, the one it tells of.
+    QRect reported_;
+    std::optional<QRect> report_;
     // Where someone else moved the window, inside its frame.
     std::optional<QPoint> movedTo_;
     // Shown in another state than normal, which the window manager has not

@@ -2,6 +2,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 
 #include "app/Main.h"
+#include "app/NormalBounds.h"
 #include "platform/widgets/Panel.h"
 #include "tests/support/FakeTimeSource.h"
 #include "tests/support/TempConfig.h"
@@ -9,13 +10,21 @@
 #include "tests/support/XScreen.h"
 
 #include <QBackingStore>
+#include <QDeadlineTimer>
 #include <QGuiApplication>
 #include <QScreen>
+#include <QTimer>
 #include <QWindow>
 
 #include <xcb/xcb.h>
 
+#include <poll.h>
+
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
+#include <memory>
+#include <optional>
 #include <vector>
 
 // The clock window on a real X server with a window manager: its first paint
@@ -31,6 +40,7 @@ private slots:
     void coveredClockCatchesUpWhenUncovered();
     void ticksAfterAResizeLookAsAWholeRepaint_data();
     void ticksAfterAResizeLookAsAWholeRepaint();
+    void moveAheadOfAnAskStands();
 };
 
 using XScreen::connection;
@@ -59,6 +69,80 @@ protected:
 
 private:
     std::function<void()> painted_;
+};
+
+// Another program on a connection of its own, watching one window as any client
+// may: it sees the window manager's notices of where the window stands.
+class OtherProgram
+{
+public:
+    explicit OtherProgram(xcb_window_t window)
+        : connection_(xcb_connect(nullptr, nullptr)), window_(window)
+    {
+        const uint32_t mask = XCB_EVENT_MASK_STRUCTURE_NOTIFY;
+        xcb_change_window_attributes(connection_, window_, XCB_CW_EVENT_MASK, &mask);
+        roundTrip();
+    }
+    ~OtherProgram() { xcb_disconnect(connection_); }
+    OtherProgram(const OtherProgram&) = delete;
+    OtherProgram& operator=(const OtherProgram&) = delete;
+
+    bool connected() const { return !xcb_connection_has_error(connection_); }
+
+    void move(QPoint to)
+    {
+        const uint32_t values[] = {uint32_t(to.x()), uint32_t(to.y())};
+        xcb_configure_window(connection_, window_, XCB_CONFIG_WINDOW_X | XCB_CONFIG_WINDOW_Y,
+                             values);
+        xcb_flush(connection_);
+    }
+
+    // The next place the window manager tells of (on the screen, the window's
+    // inside) that is not `old`, within the time given; waits on the connection,
+    // without turning the clock's event loop.
+    std::optional<QPoint> nextPlaceOtherThan(QPoint old, int timeoutMs)
+    {
+        QDeadlineTimer deadline(timeoutMs);
+        while (!deadline.hasExpired()) {
+            while (xcb_generic_event_t* event = xcb_poll_for_event(connection_)) {
+                const std::unique_ptr<xcb_generic_event_t, decltype(&std::free)> owned(event,
+                                                                                       std::free);
+                // Only the window manager's own notices tell the place on the screen.
+                if (event->response_type != (XCB_CONFIGURE_NOTIFY | 0x80))
+                    continue;
+                const auto* notice = reinterpret_cast<xcb_configure_notify_event_t*>(event);
+                const QPoint at(notice->x, notice->y);
+                if (notice->window == window_ && at != old)
+                    return at;
+            }
+            pollfd fd{xcb_get_file_descriptor(connection_), POLLIN, 0};
+            ::poll(&fd, 1, int(std::max<qint64>(1, deadline.remainingTime())));
+        }
+        return std::nullopt;
+    }
+
+    // Where the window's inside stands on the screen now, as the server has it.
+    std::optional<QPoint> placeOnServer()
+    {
+        const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(connection_)).data->root;
+        std::unique_ptr<xcb_translate_coordinates_reply_t, decltype(&std::free)> reply(
+            xcb_translate_coordinates_reply(
+                connection_, xcb_translate_coordinates(connection_, window_, root, 0, 0), nullptr),
+            std::free);
+        if (!reply)
+            return std::nullopt;
+        return QPoint(reply->dst_x, reply->dst_y);
+    }
+
+private:
+    void roundTrip()
+    {
+        std::free(
+            xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr));
+    }
+
+    xcb_connection_t* connection_;
+    xcb_window_t window_;
 };
 
 } // namespace
@@ -353,6 +437,63 @@ void TestClockOnX11::ticksAfterAResizeLookAsAWholeRepaint()
     // The run crossed a change of minute.
     QVERIFY(time.NowMSecs() / 60000 >
             QDateTime(QDate(2026, 6, 1), start, Qt::UTC).toMSecsSinceEpoch() / 60000);
+}
+
+// Another program moves the clock just as the clock asks for a place of its own,
+// and the window manager takes the move first: the clock hears of the move only
+// after sending its ask, and then of the answer right behind it. The move stands,
+// at the stored size.
+void TestClockOnX11::moveAheadOfAnAskStands()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\n");
+    FakeTimeSource time(at(14, 5, 8));
+    TfrmMain clock;
+    auto* bounds = clock.findChild<TNormalBounds*>(QStringLiteral("NormalBounds"));
+    auto* recheck = clock.findChild<QTimer*>(QStringLiteral("BoundsRecheck"));
+    QVERIFY(bounds && recheck);
+    clock.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&clock));
+    // Framed at its stored bounds and no longer keeping to them.
+    QVERIFY2(QTest::qWaitFor(
+                 [&] {
+                     return clock.frameGeometry() == QRect(200, 150, 400, 120) &&
+                            !recheck->isActive();
+                 },
+                 10000),
+             "the clock never stood framed at its stored bounds");
+    OtherProgram other(xcb_window_t(clock.winId()));
+    QVERIFY(other.connected());
+    const std::optional<QPoint> before = other.placeOnServer();
+    QVERIFY(before);
+
+    // From here until both notices are in the clock's queue, its event loop stands
+    // still: it cannot hear of the move before it asks.
+    other.move(QPoint(600, 500));
+    const std::optional<QPoint> moved = other.nextPlaceOtherThan(*before, 10000);
+    QVERIFY2(moved, "the window manager never told of the move");
+    bounds->SetPlace(QPoint(230, 170));
+    xcb_flush(XScreen::connection());
+    const std::optional<QPoint> asked = other.nextPlaceOtherThan(*moved, 10000);
+    QVERIFY2(asked, "the window manager never answered the clock's ask");
+    // Everything the server sent the clock until now is read from its connection.
+    std::free(xcb_get_input_focus_reply(XScreen::connection(),
+                                        xcb_get_input_focus(XScreen::connection()), nullptr));
+
+    // The clock keeps to the place it was moved to; one look a round, the last told.
+    std::optional<QPoint> now;
+    const bool stands = QTest::qWaitFor(
+        [&] {
+            now = other.placeOnServer();
+            return now == moved && !recheck->isActive();
+        },
+        10000);
+    const auto text = [](const std::optional<QPoint>& p) {
+        return p ? QStringLiteral("%1,%2").arg(p->x()).arg(p->y()) : QStringLiteral("unknown");
+    };
+    QVERIFY2(stands, qPrintable(QStringLiteral("moved to %1, the clock asked for %2, now at %3")
+                                    .arg(text(moved), text(asked), text(now))));
+    QCOMPARE(clock.frameGeometry().size(), QSize(400, 120));
 }
 
 TOLVO_TEST_MAIN(TestClockOnX11)
