@@ -53,7 +53,7 @@ skip() { # reason
     echo "SKIP: window manager $wm $1"
     exit 77
 }
-for tool in Xvfb xrdb wmctrl dbus-daemon; do
+for tool in Xvfb xrdb wmctrl dbus-daemon xdotool; do
     command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh installs it)"
 done
 
@@ -130,6 +130,13 @@ export DBUS_SESSION_BUS_ADDRESS
 
 xrdb -merge <<<"Xft.dpi: 96" || fail "xrdb could not set Xft.dpi on $DISPLAY"
 xrdb -query | grep -qxP 'Xft\.dpi:\s*96' || fail "Xft.dpi is not 96 on $DISPLAY"
+
+# The first key xdotool sends moves the server's keyboard over to its XTEST
+# device, and every client is told of a new keyboard: openbox then drops all its
+# key grabs and takes them again, and a key that comes in between goes to the
+# focused window as a plain key (a test's Alt+F4 that closed nothing). One key
+# now, before the window manager, makes that move while nobody grabs a key.
+xdotool key shift || fail "xdotool could not send a key to $DISPLAY"
 
 # The window manager keeps its settings in the folder of the run.
 wm_env=(env HOME="$workdir" XDG_CONFIG_HOME="$workdir/config" XDG_CACHE_HOME="$workdir/cache"
