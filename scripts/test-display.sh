@@ -164,6 +164,53 @@ if [ ${#wm_cmd[@]} -gt 0 ]; then
         [ "$wm" = openbox ] && fail "openbox did not start on $DISPLAY" "$workdir/wm.log"
         skip "did not start on $DISPLAY: $(tail -n1 "$workdir/wm.log")"
     fi
+    # Named is not yet managing: openbox answers before its event loop runs, and a
+    # window mapped in between can wait unmanaged for the next event. So a window
+    # of our own is mapped, seen in the client list, ended and seen gone; a root
+    # property changed each round is such a next event.
+    for tool in xlogo xprop; do
+        command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh installs it)"
+    done
+    probe=tolvo-test-display-probe
+    xlogo -geometry 1x1+0+0 -title "$probe" >/dev/null 2>&1 &
+    probe_pid=$!
+    # Its id once wmctrl lists it; wmctrl fails on a window that goes while it reads.
+    probe_id=
+    find_probe() {
+        local list line
+        list=$(wmctrl -l 2>/dev/null) || return 1
+        line=$(grep " $probe\$" <<<"$list") || return 1
+        probe_id=$(printf '0x%x' "$((${line%% *}))")
+    }
+    # xfwm4 deletes the list with its last window, which wmctrl takes for no window
+    # manager: the property itself is read.
+    probe_gone() {
+        local clients
+        clients=$(xprop -root -notype _NET_CLIENT_LIST 2>/dev/null) || return 1
+        ! grep -qw -- "$probe_id" <<<"$clients"
+    }
+    nudge() { xprop -root -f _TOLVO_TEST_NUDGE 32c -set _TOLVO_TEST_NUDGE "$1" 2>/dev/null || true; }
+    gone=
+    for i in $(seq 300); do
+        nudge "$i"
+        find_probe && break
+        kill -0 "${pids[-1]}" 2>/dev/null || break
+        sleep 0.1
+    done
+    kill "$probe_pid" 2>/dev/null || true
+    wait "$probe_pid" 2>/dev/null || true
+    if [ -n "$probe_id" ]; then
+        for i in $(seq 300); do
+            nudge "$i"
+            probe_gone && { gone=1; break; }
+            sleep 0.1
+        done
+    fi
+    xprop -root -remove _TOLVO_TEST_NUDGE 2>/dev/null || true
+    if [ -z "$gone" ]; then
+        [ "$wm" = openbox ] && fail "openbox did not manage a window on $DISPLAY" "$workdir/wm.log"
+        skip "did not manage a window on $DISPLAY: $(tail -n1 "$workdir/wm.log")"
+    fi
 fi
 export TOLVO_TEST_WM=$wm
 

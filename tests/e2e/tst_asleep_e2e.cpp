@@ -338,6 +338,9 @@ void TestAsleepE2E::windowManagerGoneWhileMinimized()
         },
         30000);
     QVERIFY2(ended && managing == 0, "openbox did not take the screen within 30 s");
+    // Named is not yet managing: a clock mapped now could be left unmanaged.
+    const QString ready = waitForWindowManager();
+    QVERIFY2(ready.isEmpty(), qPrintable(ready));
 
     TempConfig config;
     Clock clock(config.folder());

@@ -15,8 +15,13 @@
 #include <QThread>
 #include <QtTest>
 
+#include <algorithm>
 #include <csignal>
+#include <cstdlib>
 #include <map>
+#include <memory>
+
+#include <xcb/xcb.h>
 
 namespace E2E {
 
@@ -120,6 +125,60 @@ QString startXvfb(QProcess& xvfb, const QStringList& arguments, int timeoutMs)
         QThread::msleep(200);
     }
     return {};
+}
+
+QString waitForWindowManager(int timeoutMs)
+{
+    const std::unique_ptr<xcb_connection_t, decltype(&xcb_disconnect)> own(
+        xcb_connect(nullptr, nullptr), xcb_disconnect);
+    xcb_connection_t* c = own.get();
+    if (xcb_connection_has_error(c))
+        return QStringLiteral("no connection to the X server");
+    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+    const auto atom = [c](const char* name) {
+        const std::unique_ptr<xcb_intern_atom_reply_t, decltype(&std::free)> reply(
+            xcb_intern_atom_reply(c, xcb_intern_atom(c, 0, uint16_t(qstrlen(name)), name), nullptr),
+            std::free);
+        return reply ? reply->atom : xcb_atom_t(XCB_ATOM_NONE);
+    };
+    const xcb_atom_t clientList = atom("_NET_CLIENT_LIST");
+    const xcb_atom_t nudge = atom("_TOLVO_TEST_NUDGE");
+
+    const xcb_window_t probe = xcb_generate_id(c);
+    xcb_create_window(c, XCB_COPY_FROM_PARENT, probe, root, 0, 0, 1, 1, 0,
+                      XCB_WINDOW_CLASS_INPUT_OUTPUT, XCB_COPY_FROM_PARENT, 0, nullptr);
+    xcb_map_window(c, probe);
+    uint32_t round = 0;
+    const auto listed = [&] {
+        // A root property changed each round: an event that wakes a window manager
+        // holding, unread in its queue, a map it took in before its loop began.
+        ++round;
+        xcb_change_property(c, XCB_PROP_MODE_REPLACE, root, nudge, XCB_ATOM_CARDINAL, 32, 1,
+                            &round);
+        const std::unique_ptr<xcb_get_property_reply_t, decltype(&std::free)> reply(
+            xcb_get_property_reply(
+                c, xcb_get_property(c, 0, root, clientList, XCB_ATOM_WINDOW, 0, 4096), nullptr),
+            std::free);
+        if (!reply || reply->format != 32)
+            return false;
+        const auto* ids = static_cast<const xcb_window_t*>(xcb_get_property_value(reply.get()));
+        const int count = xcb_get_property_value_length(reply.get()) / 4;
+        return std::find(ids, ids + count, probe) != ids + count;
+    };
+    QString fault;
+    if (!lastSeen(
+            listed, [](bool v) { return v; }, timeoutMs))
+        fault = QStringLiteral("the window manager did not manage a new window within %1 ms")
+                    .arg(timeoutMs);
+    xcb_destroy_window(c, probe);
+    if (fault.isEmpty() && lastSeen(
+                               listed, [](bool v) { return !v; }, timeoutMs))
+        fault = QStringLiteral("a window destroyed stayed in the window manager's list for %1 ms")
+                    .arg(timeoutMs);
+    xcb_delete_property(c, root, nudge);
+    const std::unique_ptr<xcb_get_input_focus_reply_t, decltype(&std::free)> synced(
+        xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr), std::free);
+    return fault;
 }
 
 qint64 windowNumber(const QString& hexId)

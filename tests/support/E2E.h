@@ -106,6 +106,14 @@ QRect centred(QSize frame);
 // display name (":151"), or empty when none started within timeoutMs.
 QString startXvfb(QProcess& xvfb, const QStringList& arguments, int timeoutMs = 30000);
 
+// Waits until the window manager just started on the display manages a new
+// window: one of the test's own is mapped, seen in _NET_CLIENT_LIST, destroyed and
+// seen gone from it. That wmctrl -m answers is not enough: openbox names itself
+// before its event loop runs, and a window mapped in between can wait unmanaged
+// for whatever event comes next. Empty when ready within timeoutMs for each of
+// the two steps, else what was seen.
+QString waitForWindowManager(int timeoutMs = WaitMs);
+
 struct Window
 {
     QString id; // hex, as wmctrl prints it
