@@ -164,10 +164,10 @@ if [ ${#wm_cmd[@]} -gt 0 ]; then
         [ "$wm" = openbox ] && fail "openbox did not start on $DISPLAY" "$workdir/wm.log"
         skip "did not start on $DISPLAY: $(tail -n1 "$workdir/wm.log")"
     fi
-    # Named is not yet managing: openbox answers before its event loop runs, and a
-    # window mapped in between can wait unmanaged for the next event. So a window
-    # of our own is mapped, seen in the client list, ended and seen gone; a root
-    # property changed each round is such a next event.
+    # Answering wmctrl is not yet managing: openbox answers before its event loop
+    # runs, and a window mapped in between can wait unmanaged for the next event.
+    # So a window of our own is mapped, seen in the client list, ended and seen
+    # gone; a root property changed each round is such a next event.
     for tool in xlogo xprop; do
         command -v "$tool" >/dev/null || fail "$tool is not installed (scripts/deps.sh installs it)"
     done
