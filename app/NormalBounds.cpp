@@ -80,6 +80,7 @@ TNormalBounds::TNormalBounds(QWidget* window)
                     return;
                 }
                 awaitingState_ = false;
+                leavingSized_ = false;
                 recheck(Cause::NewState);
             }));
     window_->installEventFilter(this);
@@ -147,11 +148,15 @@ bool TNormalBounds::eventFilter(QObject* watched, QEvent* event)
                 reported_ = window_->geometry();
             }
             awaitingState_ = bool(window_->windowState() & Sized);
+            leavingSized_ = false;
             stateWait_->stop();
             Guarded([this] { recheck(Cause::NewState); });
             break;
         case QEvent::WindowStateChange:
-            Guarded([&] { stateChanged(event->spontaneous()); });
+            Guarded([&] {
+                stateChanged(event->spontaneous(),
+                             static_cast<QWindowStateChangeEvent*>(event)->oldState());
+            });
             break;
         default:
             break;
@@ -180,11 +185,23 @@ void TNormalBounds::changed()
         awaitingState_ = false;
         stateWait_->stop();
     }
+    if ((window_->windowState() & Sized) && !sizedAsAsked())
+        sizedByManager_ = geometryNow().size();
+    // Resized out of the window manager's size for that state: the restore is
+    // under way, and the bounds are asked for as after any new state.
+    if (leavingSized_ && geometryNow().size() != sizedByManager_) {
+        leavingSized_ = false;
+        awaitingState_ = false;
+        stateWait_->stop();
+        recheck(Cause::NewState);
+        return;
+    }
     recheck(Cause::Changed);
 }
 
-void TNormalBounds::stateChanged(bool spontaneous)
+void TNormalBounds::stateChanged(bool spontaneous, Qt::WindowStates old)
 {
+    leavingSized_ = false;
     if (window_->windowState() & NotNormal) {
         // Maximized or full screen, but still at a size the window asked for:
         // the window manager has not framed it so yet, and a normal state before
@@ -197,6 +214,15 @@ void TNormalBounds::stateChanged(bool spontaneous)
         // No restore: the window manager is on its way to the state.
         if (!stateWait_->isActive())
             stateWait_->start();
+        return;
+    } else if (spontaneous && (old & Sized) && geometryNow().size() == sizedByManager_) {
+        // Out of the state but still at the size the window manager gave it
+        // there: marco empties the states for a moment after it has maximized a
+        // window at its start. The restore counts once the window is resized, or
+        // after patience.
+        leavingSized_ = true;
+        awaitingState_ = true;
+        stateWait_->start();
         return;
     } else {
         awaitingState_ = false;

@@ -100,7 +100,7 @@ private:
     void keep();
     void recheck(Cause why);
     void changed();
-    void stateChanged(bool spontaneous);
+    void stateChanged(bool spontaneous, Qt::WindowStates old);
     void ask(const QMargins& m);
     void standAsMoved(const QMargins& m);
     void end();
@@ -128,4 +128,8 @@ private:
     // reported yet; a normal state counts only once it has, or after patience.
     bool awaitingState_ = false;
     QTimer* stateWait_;
+    // The size the window manager gave the window maximized or full screen, and
+    // whether the window has left that state without being resized yet.
+    QSize sizedByManager_;
+    bool leavingSized_ = false;
 };

@@ -8,8 +8,10 @@
 #include "tests/support/TempConfig.h"
 #include "tests/support/TestMain.h"
 
+#include <QApplication>
 #include <QTimer>
 #include <QWindow>
+#include <QtTest/qtestspontaneevent.h>
 
 // The clock window keeps to its stored bounds while it is framed, judged by the
 // frame the window system holds now; someone else's move takes the place and
@@ -24,6 +26,7 @@ private slots:
     void restoreJudgedByTheFrameTheServerHolds_data();
     void restoreJudgedByTheFrameTheServerHolds();
     void emptyStatesBetweenMapAndMaximizeAreNoRestore();
+    void emptyStatesAfterTheMaximizeAreNoRestore();
     void maximizeNeverTakenLeavesTheStoredBounds();
     void foreignMoveBeforeTheFirstAskStandsAtTheStoredSize();
 };
@@ -88,6 +91,31 @@ void moveBySystem(TfrmMain& clock, const QRect& inside)
     clock.windowHandle()->setGeometry(inside);
     QTRY_VERIFY(reported);
     clock.removeEventFilter(&spy);
+}
+
+// The window's state as the window system reports it, with nothing else: Qt's
+// window and the window manager's size stay as they are, as when marco changes
+// the states it tells of and not the window.
+void stateBySystem(TfrmMain& clock, Qt::WindowStates state)
+{
+    // The widget takes the state with an event of its own; the report is the
+    // window system's.
+    struct Quiet : QObject
+    {
+        bool eventFilter(QObject*, QEvent* e) override
+        {
+            return e->type() == QEvent::WindowStateChange;
+        }
+    } quiet;
+    const Qt::WindowStates old = clock.windowState();
+    clock.installEventFilter(&quiet);
+    clock.overrideWindowState(state);
+    clock.removeEventFilter(&quiet);
+    QWindowStateChangeEvent report(old);
+    QSpontaneKeyEvent::setSpontaneous(&report);
+    // Delivered as the window system delivers it: sendEvent() would make it the
+    // program's own.
+    qApp->notify(&clock, &report);
 }
 
 } // namespace
@@ -270,6 +298,42 @@ void TestNormalBounds::emptyStatesBetweenMapAndMaximizeAreNoRestore()
     QCOMPARE(asks, 0);
 
     // Restored once maximized: the stored bounds.
+    clock.windowHandle()->setWindowStates(Qt::WindowNoState);
+    QTRY_COMPARE(outer(clock, frame), QRect(200, 150, 400, 120));
+}
+
+// marco may also maximize the mapped window first and empty its states for a
+// moment after, before it sets them again: the window, still at the maximized
+// size, is not restored, and an ask for the bounds then would make marco drop
+// the maximize.
+void TestNormalBounds::emptyStatesAfterTheMaximizeAreNoRestore()
+{
+    TempConfig config;
+    config.writeIni("[Properties]\nLeft=200\nTop=150\nWidth=400\nHeight=120\nMaximized=1\n");
+    FakeTimeSource time(At140509);
+    QMargins frame = MaximizedFrame;
+    TfrmMain clock;
+    readFrameFrom(clock, frame);
+    showClock(clock);
+    QTRY_VERIFY(clock.isMaximized());
+    QTRY_VERIFY(clock.geometry().size() != QSize(400, 120));
+    const QRect maximized = clock.geometry();
+    int asks = 0; // the clock's own moves and resizes from now on
+    EventSpy spy([&](QEvent* e) {
+        if (!e->spontaneous() && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+            ++asks;
+    });
+    clock.installEventFilter(&spy);
+    stateBySystem(clock, Qt::WindowNoState);
+    QCoreApplication::processEvents();
+    QCOMPARE(asks, 0);
+    stateBySystem(clock, Qt::WindowMaximized);
+    QCoreApplication::processEvents();
+    QCOMPARE(asks, 0);
+    QCOMPARE(clock.geometry(), maximized);
+
+    // Restored by the window manager, resized as it restores: the stored bounds.
+    frame = NormalFrame;
     clock.windowHandle()->setWindowStates(Qt::WindowNoState);
     QTRY_COMPARE(outer(clock, frame), QRect(200, 150, 400, 120));
 }
