@@ -181,12 +181,13 @@ void TNormalBounds::changed()
     // Given a size of the window manager's own in that state: it has taken it,
     // whether or not it said so (openbox and xfwm4 keep the state Qt asked for
     // at a start and only resize).
-    if (awaitingState_ && (window_->windowState() & Sized) && !sizedAsAsked()) {
-        awaitingState_ = false;
-        stateWait_->stop();
-    }
-    if ((window_->windowState() & Sized) && !sizedAsAsked())
+    if ((window_->windowState() & Sized) && !sizedAsAsked()) {
         sizedByManager_ = geometryNow().size();
+        if (awaitingState_) {
+            awaitingState_ = false;
+            stateWait_->stop();
+        }
+    }
     // Resized out of the window manager's size for that state: the restore is
     // under way, and the bounds are asked for as after any new state.
     if (leavingSized_ && geometryNow().size() != sizedByManager_) {

@@ -59,6 +59,13 @@ private:
     std::function<void(QEvent*)> seen_;
 };
 
+// A move or a resize: the window system's report when spontaneous, the clock's
+// own ask when not.
+bool movedOrResized(const QEvent* e)
+{
+    return e->type() == QEvent::Move || e->type() == QEvent::Resize;
+}
+
 // The frames a window manager puts round the clock, as the X server would hold
 // them: the maximized one has a title bar only.
 const QMargins MaximizedFrame(0, 19, 0, 0);
@@ -84,9 +91,7 @@ QRect outer(const TfrmMain& clock, const QMargins& frame)
 void moveBySystem(TfrmMain& clock, const QRect& inside)
 {
     bool reported = false;
-    EventSpy spy([&](QEvent* e) {
-        reported |= e->spontaneous() && (e->type() == QEvent::Move || e->type() == QEvent::Resize);
-    });
+    EventSpy spy([&](QEvent* e) { reported |= e->spontaneous() && movedOrResized(e); });
     clock.installEventFilter(&spy);
     clock.windowHandle()->setGeometry(inside);
     QTRY_VERIFY(reported);
@@ -162,7 +167,7 @@ void TestNormalBounds::changeNotAskedForEndsTheRecheck()
     TfrmMain clock;
     int reported = 0; // moves and resizes the window system reported
     EventSpy spy([&](QEvent* e) {
-        if (e->spontaneous() && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        if (e->spontaneous() && movedOrResized(e))
             ++reported;
     });
     clock.installEventFilter(&spy);
@@ -280,8 +285,7 @@ void TestNormalBounds::emptyStatesBetweenMapAndMaximizeAreNoRestore()
     bool shown = false;
     EventSpy spy([&](QEvent* e) {
         shown |= e->type() == QEvent::Show;
-        if (shown && !e->spontaneous() &&
-            (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        if (shown && !e->spontaneous() && movedOrResized(e))
             ++asks;
     });
     clock.installEventFilter(&spy);
@@ -320,7 +324,7 @@ void TestNormalBounds::emptyStatesAfterTheMaximizeAreNoRestore()
     const QRect maximized = clock.geometry();
     int asks = 0; // the clock's own moves and resizes from now on
     EventSpy spy([&](QEvent* e) {
-        if (!e->spontaneous() && (e->type() == QEvent::Move || e->type() == QEvent::Resize))
+        if (!e->spontaneous() && movedOrResized(e))
             ++asks;
     });
     clock.installEventFilter(&spy);
